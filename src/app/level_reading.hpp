@@ -1,0 +1,13 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace veldrix::app {
+
+// Reads the level text after -WARP as a number rounded to the nearest integer (a tie to the
+// even one). Raises RunFailure when a "%" or "&" type mark follows anything but a plain whole
+// number, or when the value does not fit 16 bits.
+std::int16_t read_level_text(std::string_view text);
+
+}  // namespace veldrix::app

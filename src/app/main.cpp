@@ -1,0 +1,24 @@
+#include "app/driver.hpp"
+#include "console/console_writer.hpp"
+#include "platform/command_tail.hpp"
+#include "platform/console_device.hpp"
+#include "platform/system_files.hpp"
+
+namespace {
+
+class StandardOutput final : public veldrix::console::ByteSink {
+ public:
+  void write(std::string_view bytes) override { veldrix::platform::write_standard_output(bytes); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace veldrix;
+  const platform::ConsoleSetup setup = platform::detect_console();
+  StandardOutput output;
+  console::ConsoleWriter console(
+      setup.is_terminal ? console::Destination::screen : console::Destination::stream,
+      setup.width, output);
+  return app::run(platform::command_tail(argc, argv), console, platform::system_files());
+}

@@ -1,0 +1,16 @@
+// Ending a run. end_run never returns: it unwinds to the top of the run, closing every file
+// still open on the way, and the run returns the exit status.
+#pragma once
+
+namespace veldrix::app {
+
+inline constexpr int exit_success = 0;
+inline constexpr int exit_failure = 1;
+
+struct RunEnd {
+  int status;
+};
+
+[[noreturn]] inline void end_run(int status) { throw RunEnd{status}; }
+
+}  // namespace veldrix::app

@@ -1,0 +1,40 @@
+#include "app/usage_screen.hpp"
+
+#include "app/run_end.hpp"
+
+namespace veldrix::app {
+
+using console::PrintEnding;
+
+std::string credit_line() {
+  std::string line(program_name);
+  line += ' ';
+  line += version_text;
+  line += ", by ";
+  line += credit_text;
+  return line;
+}
+
+void show_usage(console::ConsoleWriter& console, int status) {
+  const std::string syntax = "Syntax: " + std::string(program_name) + " [FILENAME] [Options]";
+  const std::string_view lines[] = {
+      syntax,
+      "You do not need to add the extenstion .LMP\r",
+      "Available Options are:",
+      "-WARP [Level #] - Changes the Level number in the LMP",
+      "-VIEW           - Changes the player from which the LMP is viewed",
+      "\rRead the text file for more information.",
+      " == ",
+  };
+  for (const std::string_view line : lines) console.print_text(line, PrintEnding::end_line);
+  console.print_text(credit_line(), PrintEnding::end_line);
+  end_run(status);
+}
+
+void print_trailer(console::ConsoleWriter& console) {
+  console.print_text(" == ", PrintEnding::end_line);
+  console.print_text(credit_line(), PrintEnding::end_line);
+  console.print_text("Use /? for a list of Command-Line options", PrintEnding::end_line);
+}
+
+}  // namespace veldrix::app

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/console_writer.hpp"
+
+namespace veldrix::app {
+
+inline constexpr std::string_view program_name = "VELDRIX";
+inline constexpr std::string_view version_text = "v1.12";
+inline constexpr std::string_view credit_text = "the VELDRIX developers";
+
+// Program name, version and credit as one line.
+std::string credit_line();
+
+// Prints the usage screen and ends the run with status; never returns.
+[[noreturn]] void show_usage(console::ConsoleWriter& console, int status);
+
+// The three lines that close a report.
+void print_trailer(console::ConsoleWriter& console);
+
+}  // namespace veldrix::app

@@ -1,0 +1,170 @@
+#include "console/console_writer.hpp"
+
+#include <array>
+
+namespace veldrix::console {
+
+namespace {
+
+constexpr std::string_view line_end_bytes = "\r\n";
+constexpr char carriage_return = '\r';
+constexpr std::size_t flush_threshold = 16384;
+
+// Length of the well-formed UTF-8 sequence at the start of bytes, 0 when there is none.
+std::size_t utf8_sequence(std::string_view bytes, char32_t& code_point) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  char32_t minimum = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, code_point = lead & 0x1Fu, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, code_point = lead & 0x0Fu, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, code_point = lead & 0x07u, minimum = 0x10000;
+  } else {
+    return 0;
+  }
+  if (bytes.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0u) != 0x80u) return 0;
+    code_point = (code_point << 6) | (byte(i) & 0x3Fu);
+  }
+  if (code_point < minimum || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
+    return 0;
+  }
+  return length;
+}
+
+// Characters that a terminal shows two columns wide.
+bool is_wide(char32_t c) {
+  return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF && c != 0x303F) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+         (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1F64F) ||
+         (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+}  // namespace
+
+std::string number_text(std::int64_t value) {
+  std::array<char, 24> digits{};
+  std::size_t count = 0;
+  std::uint64_t magnitude =
+      value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  std::string text(1, value < 0 ? '-' : ' ');
+  while (count > 0) text += digits[--count];
+  return text;
+}
+
+ConsoleWriter::ConsoleWriter(Destination destination, int width, ByteSink& sink)
+    : destination_(destination), width_(width > 0 ? width : 80), sink_(sink) {
+  pending_.reserve(1024);
+}
+
+ConsoleWriter::~ConsoleWriter() { flush(); }
+
+void ConsoleWriter::flush() {
+  if (pending_.empty()) return;
+  sink_.write(pending_);
+  pending_.clear();
+}
+
+void ConsoleWriter::print_text(std::string_view text, PrintEnding ending) {
+  print_item(text, ending);
+}
+
+void ConsoleWriter::print_number(std::int64_t value, PrintEnding ending) {
+  std::string item = number_text(value);
+  item += ' ';
+  print_item(item, ending);
+}
+
+// On the screen every byte becomes one or more cells. A carriage return is a line end (width
+// -1); other control characters show as "^X", bytes that are no printable UTF-8 as "\xHH".
+template <typename CellAction>
+void ConsoleWriter::for_each_screen_cell(std::string_view characters, CellAction&& action) const {
+  static constexpr char hex_digits[] = "0123456789ABCDEF";
+  std::size_t i = 0;
+  while (i < characters.size()) {
+    const unsigned char byte = static_cast<unsigned char>(characters[i]);
+    if (byte == carriage_return) {
+      action(characters.substr(i, 1), -1);
+      ++i;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      const char shown[2] = {'^', static_cast<char>(byte ^ 0x40)};
+      action(std::string_view(shown, 1), 1);
+      action(std::string_view(shown + 1, 1), 1);
+      ++i;
+    } else if (byte < 0x80) {
+      action(characters.substr(i, 1), 1);
+      ++i;
+    } else {
+      char32_t code_point = 0;
+      const std::size_t length = utf8_sequence(characters.substr(i), code_point);
+      if (length > 0 && code_point >= 0xA0) {
+        action(characters.substr(i, length), is_wide(code_point) ? 2 : 1);
+        i += length;
+      } else {
+        const char shown[4] = {'\\', 'x', hex_digits[byte >> 4], hex_digits[byte & 0xF]};
+        for (const char& cell : shown) action(std::string_view(&cell, 1), 1);
+        ++i;
+      }
+    }
+  }
+}
+
+std::int64_t ConsoleWriter::item_width(std::string_view characters) const {
+  if (destination_ == Destination::stream) return static_cast<std::int64_t>(characters.size());
+  std::int64_t width = 0;
+  for_each_screen_cell(characters, [&](std::string_view, int cell_width) {
+    width += cell_width < 0 ? 1 : cell_width;
+  });
+  return width;
+}
+
+void ConsoleWriter::print_item(std::string_view characters, PrintEnding ending) {
+  const std::int64_t n = item_width(characters);
+  if (column_ > 0 && (column_ > width_ || n > width_ - column_)) line_end();
+  if (destination_ == Destination::stream) {
+    while (!characters.empty()) {
+      const std::size_t run = characters.find(carriage_return);
+      const std::string_view visible = characters.substr(0, run);
+      pending_ += visible;
+      column_ += static_cast<std::int64_t>(visible.size());
+      if (run == std::string_view::npos) break;
+      line_end();
+      characters.remove_prefix(run + 1);
+    }
+  } else {
+    for_each_screen_cell(characters, [this](std::string_view bytes, int cell_width) {
+      if (cell_width < 0) {
+        line_end();
+      } else {
+        put_screen_cell(bytes, cell_width);
+      }
+    });
+  }
+  if (ending == PrintEnding::end_line) line_end();
+  if (pending_.size() >= flush_threshold) flush();
+}
+
+void ConsoleWriter::line_end() {
+  pending_ += line_end_bytes;
+  column_ = 0;
+}
+
+// A cell that would pass column W moves to the start of the next row first; a row filled
+// exactly and then ended stays one row.
+void ConsoleWriter::put_screen_cell(std::string_view bytes, int cell_width) {
+  if (column_ > 0 && column_ + cell_width > width_) line_end();
+  pending_ += bytes;
+  column_ += cell_width;
+}
+
+}  // namespace veldrix::console

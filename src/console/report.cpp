@@ -1,0 +1,110 @@
+#include "console/report.hpp"
+
+#include <array>
+
+namespace veldrix::console {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> skill_names = {
+    "I'm Too Young To Die.", "Hey, Not Too Rough.", "Hurt Me Plenty.", "Ultra-Violence.",
+    "Nightmare!"};
+constexpr std::array<std::string_view, 4> player_colours = {"Green", "Indigo", "Brown", "Red"};
+constexpr std::string_view unknown_name = "Unknown";
+
+constexpr PrintEnding more = PrintEnding::continue_line;
+constexpr PrintEnding last = PrintEnding::end_line;
+
+template <std::size_t size>
+std::string_view table_entry(const std::array<std::string_view, size>& table, std::int64_t index) {
+  return index >= 0 && index < static_cast<std::int64_t>(size)
+             ? table[static_cast<std::size_t>(index)]
+             : unknown_name;
+}
+
+std::string_view yes_no(std::int16_t value) { return value > 0 ? "Yes" : "No"; }
+
+// The viewing player before -VIEW moved it on by one, back to 0 past the last player.
+std::int64_t previous_player(const demo::DemoHeader& header) {
+  const std::int64_t old = header.console_player - 1;
+  return old <= -1 ? header.player_count - 1 : old;
+}
+
+void print_player(ConsoleWriter& console, std::int64_t player, PrintEnding ending) {
+  console.print_number(player + 1, more);
+  console.print_text("- ", more);
+  console.print_text(player_colour(player), ending);
+}
+
+}  // namespace
+
+std::string_view game_name(const demo::DemoHeader& header) {
+  if (header.episode > 1) return "Doom";
+  if (header.mission > 9) return "Doom 2";
+  return "Doom, or Doom 2";
+}
+
+std::string_view skill_name(std::int64_t skill_number) {
+  return table_entry(skill_names, skill_number - 1);
+}
+
+std::string_view player_colour(std::int64_t player) { return table_entry(player_colours, player); }
+
+std::string duration_text(std::int64_t seconds) {
+  std::int64_t minutes = seconds / 60;
+  if (seconds % 60 < 0) minutes -= 1;
+  const std::int64_t rest = seconds - 60 * minutes;
+  std::string text = number_text(minutes);
+  text += ':';
+  text += static_cast<char>('0' + rest / 10);
+  text += static_cast<char>('0' + rest % 10);
+  return text;
+}
+
+void print_report(ConsoleWriter& console, const app::RunOptions& options,
+                  const demo::DemoHeader& header, const demo::RewriteResult& rewrite) {
+  console.print_text("File Name   : " + options.file_name + ",   Version      :" +
+                         number_text(header.version),
+                     last);
+  console.print_text("Game        : " + std::string(game_name(header)), last);
+
+  console.print_text("Episode     :", more);
+  console.print_number(header.episode, last);
+
+  console.print_text("Mission     :", more);
+  if (options.warp_requested) {
+    console.print_number(rewrite.old_mission, more);
+    console.print_text("-->", more);
+  }
+  console.print_number(header.mission, last);
+
+  console.print_text("Skill Level :", more);
+  console.print_number(header.skill_number, more);
+  console.print_text("- ", more);
+  console.print_text(skill_name(header.skill_number), last);
+
+  console.print_text("-NoMonsters : ", more);
+  console.print_text(yes_no(header.no_monsters), last);
+  console.print_text("-Respawn    : ", more);
+  console.print_text(yes_no(header.respawn), last);
+  console.print_text("-Fast       : ", more);
+  console.print_text(yes_no(header.fast), last);
+
+  console.print_text("# of Players:", more);
+  console.print_number(header.player_count, last);
+
+  console.print_text("Perspective :", more);
+  if (options.view_requested) {
+    print_player(console, previous_player(header), more);
+    console.print_text(" -->", more);
+  }
+  print_player(console, header.console_player, last);
+
+  console.print_text("Duration    :", more);
+  console.print_number(header.tics, more);
+  console.print_text("(Game Tics),", more);
+  console.print_text(duration_text(header.seconds), more);
+  console.print_text(" (Minutes)", last);
+}
+
+}  // namespace veldrix::console
