@@ -1,0 +1,43 @@
+// Runs the real veldrix binary the way a user's shell would, and collects what it wrote.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace veldrix::testing {
+
+struct RunResult {
+  int status = -1;     // exit status, or -1 when the process did not exit normally
+  std::string output;  // every byte written to standard output
+};
+
+struct RunSettings {
+  std::filesystem::path directory = ".";  // working directory of the run
+  std::vector<std::string> run_as;        // a command that runs the binary, e.g. setpriv ...
+};
+
+// The command that runs the binary under test: VELDRIX_UNDER_TEST (words split at blanks, such as
+// "wine build/windows/veldrix.exe") when it is set, else the binary this test was built with.
+std::vector<std::string> veldrix_command();
+
+// Runs veldrix with args, standard output redirected to a file, standard input from /dev/null.
+RunResult run_veldrix(const std::vector<std::string>& args, const RunSettings& settings = {});
+
+// A fresh, empty folder that is removed with its contents when the object goes.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  ~ScratchFolder();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& bytes);
+
+}  // namespace veldrix::testing
