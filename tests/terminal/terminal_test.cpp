@@ -1,0 +1,257 @@
+// The screen destination in a real terminal: veldrix runs in a tmux pane and the captured rows
+// are compared with the screen it must show. Rows are captured with their trailing blanks kept
+// (report lines 3, 4 and 9 end in a blank), so every comparison is exact, blanks included.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/process.hpp"
+#include "terminal/terminal_session.hpp"
+
+namespace veldrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Rows = std::vector<std::string>;
+
+const Rows sample_report = {
+    "File Name   : FD1DEMO1.LMP,   Version      : 109",
+    "Game        : Doom, or Doom 2",
+    "Episode     : 1 ",
+    "Mission     : 4 ",
+    "Skill Level : 4 - Ultra-Violence.",
+    "-NoMonsters : No",
+    "-Respawn    : No",
+    "-Fast       : No",
+    "# of Players: 1 ",
+    "Perspective : 1 - Green",
+    "Duration    : 1531 (Game Tics), 0:44 (Minutes)",
+    " == ",
+    "VELDRIX v1.12, by the VELDRIX developers",
+    "Use /? for a list of Command-Line options",
+};
+
+const Rows usage_screen = {
+    "Syntax: VELDRIX [FILENAME] [Options]",
+    "You do not need to add the extenstion .LMP",
+    "",
+    "Available Options are:",
+    "-WARP [Level #] - Changes the Level number in the LMP",
+    "-VIEW           - Changes the player from which the LMP is viewed",
+    "",
+    "Read the text file for more information.",
+    " == ",
+    "VELDRIX v1.12, by the VELDRIX developers",
+};
+
+// Report line 1 is 36 characters plus the name: 56 characters make it 92, 44 make it exactly 80.
+constexpr const char* long_name = "FREEDOOM_PHASE_ONE_E1M4_ULTRA_VIOLENCE_SPEEDRUN_DEMO.LMP";
+const Rows long_name_line = {
+    "File Name   : FREEDOOM_PHASE_ONE_E1M4_ULTRA_VIOLENCE_SPEEDRUN_DEMO.LMP,   Versio",
+    "n      : 109",
+};
+constexpr const char* row_filling_name = "FREEDOOM_E1M4_ULTRA_VIOLENCE_SPEED_DEMO1.LMP";
+const Rows row_filling_line = {
+    "File Name   : FREEDOOM_E1M4_ULTRA_VIOLENCE_SPEED_DEMO1.LMP,   Version      : 109",
+};
+
+// The sample report with its line 1 replaced by the given rows.
+Rows report_with_first_line(const Rows& first_line) {
+  Rows rows = first_line;
+  rows.insert(rows.end(), sample_report.begin() + 1, sample_report.end());
+  return rows;
+}
+
+Rows with_trap_line(const std::string& trap_line) {
+  Rows rows = {trap_line, ""};
+  rows.insert(rows.end(), usage_screen.begin(), usage_screen.end());
+  return rows;
+}
+
+// The lines of a redirected stream, each of which must end in the bytes 13 10.
+Rows stream_lines(const std::string& bytes) {
+  Rows lines;
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "stream does not end in a line end: " << bytes.substr(start);
+      break;
+    }
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(fs::path(VELDRIX_EXAMPLES) / "FD1DEMO1.LMP", folder() / "FD1DEMO1.LMP");
+  }
+
+  const fs::path& folder() const { return scratch_.path(); }
+
+  PaneCapture run(const std::vector<std::string>& args, int columns = 80,
+                  const std::string& before = "", const std::string& redirections = "") const {
+    return run_in_terminal({.columns = columns,
+                            .directory = folder(),
+                            .args = args,
+                            .before = before,
+                            .redirections = redirections});
+  }
+
+  // The same run with standard output redirected to a file in the pane, so that W still comes
+  // from the terminal (on standard error); returns the file's lines.
+  Rows run_to_stream(const std::vector<std::string>& args, int columns = 80) const {
+    const PaneCapture capture = run(args, columns, "", ">stream.out");
+    EXPECT_TRUE(capture.rows.empty()) << "a redirected run showed rows on the screen";
+    return stream_lines(read_file(folder() / "stream.out"));
+  }
+
+  void copy_sample_as(const std::string& name) const {
+    fs::copy_file(folder() / "FD1DEMO1.LMP", folder() / name);
+  }
+
+ private:
+  ScratchFolder scratch_;
+};
+
+TEST_F(TerminalTest, ReportOnTheScreenReadsAsTheRedirectedReport) {
+  const PaneCapture screen = run({"FD1DEMO1"});
+  EXPECT_EQ(screen.status, 0);
+  EXPECT_EQ(screen.rows, sample_report);
+  EXPECT_EQ(run_to_stream({"FD1DEMO1"}), screen.rows);
+}
+
+TEST_F(TerminalTest, UsageScreenAndFailureWithTheirExitStatus) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    Rows screen;
+  };
+  const Case cases[] = {
+      {{}, 0, usage_screen},
+      {{"/?"}, 0, usage_screen},
+      {{"NOSUCH"}, 1, with_trap_line("Error: Could Not Open File: NOSUCH.LMP")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(no argument)" : c.args[0]);
+    const PaneCapture screen = run(c.args);
+    EXPECT_EQ(screen.status, c.status);
+    EXPECT_EQ(screen.rows, c.screen);
+  }
+}
+
+// A line longer than the row fills it completely and goes on at column 1 of the next row; a line
+// that fills a row exactly and then ends takes that one row, with no empty row after it.
+TEST_F(TerminalTest, LongLineWrapsAtTheWidthAndAFullRowTakesOneRow) {
+  struct Case {
+    std::string name;
+    Rows first_line;
+  };
+  const Case cases[] = {{long_name, long_name_line}, {row_filling_name, row_filling_line}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    copy_sample_as(c.name);
+    const PaneCapture screen = run({c.name});
+    EXPECT_EQ(screen.status, 0);
+    EXPECT_EQ(screen.rows, report_with_first_line(c.first_line));
+  }
+}
+
+// At 40 columns the duration line's last item moves to the next row whole, while line 1 (one item)
+// and the credit line wrap inside; a line of exactly 40 characters takes one row. Every break is
+// the tool's own line end: none of them is the terminal's wrap.
+TEST_F(TerminalTest, NarrowTerminalSetsTheWidth) {
+  const Rows expected = {
+      "File Name   : FD1DEMO1.LMP,   Version   ",
+      "   : 109",
+      "Game        : Doom, or Doom 2",
+      "Episode     : 1 ",
+      "Mission     : 4 ",
+      "Skill Level : 4 - Ultra-Violence.",
+      "-NoMonsters : No",
+      "-Respawn    : No",
+      "-Fast       : No",
+      "# of Players: 1 ",
+      "Perspective : 1 - Green",
+      "Duration    : 1531 (Game Tics), 0:44",
+      " (Minutes)",
+      " == ",
+      "VELDRIX v1.12, by the VELDRIX developers",
+      "Use /? for a list of Command-Line option",
+      "s",
+  };
+  const PaneCapture screen = run({"FD1DEMO1"}, 40);
+  EXPECT_EQ(screen.status, 0);
+  EXPECT_EQ(screen.rows, expected);
+  EXPECT_EQ(screen.joined, expected);
+}
+
+// The pane is 40 columns wide but its terminal reports 0 columns, which counts as 80: the tool
+// breaks line 1 after 80 characters and nowhere else, and the rest of the wrapping at 40 is the
+// terminal's own (joined again in the capture).
+TEST_F(TerminalTest, TerminalReportingNoColumnsCountsAsEighty) {
+  copy_sample_as(long_name);
+  const PaneCapture screen = run({long_name}, 40, "stty cols 0");
+  EXPECT_EQ(screen.status, 0);
+  EXPECT_EQ(screen.joined, report_with_first_line(long_name_line));
+  const std::string wrapped_by_the_terminal = "Duration    : 1531 (Game Tics), 0:44 (Mi";
+  EXPECT_NE(std::find(screen.rows.begin(), screen.rows.end(), wrapped_by_the_terminal),
+            screen.rows.end());
+}
+
+// With standard output redirected the width comes from standard error's terminal, else standard
+// input's, else it is 80; it decides where the fit rule breaks the duration line on the stream.
+TEST_F(TerminalTest, RedirectedOutputTakesTheWidthFromAnotherTerminal) {
+  Rows broken_duration = sample_report;
+  broken_duration[10] = "Duration    : 1531 (Game Tics), 0:44";
+  broken_duration.insert(broken_duration.begin() + 11, " (Minutes)");
+  struct Case {
+    std::string redirections;
+    Rows stream;
+  };
+  const Case cases[] = {
+      {">stream.out", broken_duration},
+      {">stream.out 2>/dev/null", broken_duration},
+      {">stream.out 2>/dev/null </dev/null", sample_report},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.redirections);
+    const PaneCapture screen = run({"FD1DEMO1"}, 40, "", c.redirections);
+    EXPECT_EQ(screen.status, 0);
+    EXPECT_TRUE(screen.rows.empty()) << "a redirected run showed rows on the screen";
+    EXPECT_EQ(stream_lines(read_file(folder() / "stream.out")), c.stream);
+  }
+}
+
+// Control characters in a file name show as ^X and bytes that are not UTF-8 as \xHH, so no escape
+// sequence reaches the terminal; the redirected stream gets the bytes as printed. The name is
+// upper-cased, so "\x1b[31m" arrives as "\x1b[31M" (which would delete rows if it got through).
+TEST_F(TerminalTest, ControlCharactersInANameShowVisibly) {
+  struct Case {
+    std::string arg;
+    std::string shown;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"A\tB\x1b[31mC", "A^IB^[[31MC.LMP", "A\tB\x1b[31MC.LMP"},
+      {"\x7f\xff\x01Z", "^?\\xFF^AZ.LMP", "\x7f\xff\x01Z.LMP"},
+  };
+  const std::string trap = "Error: Could Not Open File: ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const PaneCapture screen = run({c.arg});
+    EXPECT_EQ(screen.status, 1);
+    EXPECT_EQ(screen.rows, with_trap_line(trap + c.shown));
+    EXPECT_EQ(screen.styled.find('\x1b'), std::string::npos) << screen.styled;
+    EXPECT_EQ(run_to_stream({c.arg}), with_trap_line(trap + c.written));
+  }
+}
+
+}  // namespace
+}  // namespace veldrix::testing
