@@ -23,12 +23,15 @@ DWORD transfer_size(std::size_t left) {
 }
 
 // Only a regular disk file will do: a directory, pipe or character device (NUL, CON, a port)
-// fails like a missing file, before anything is read from it.
-bool is_regular_file(HANDLE handle) {
+// fails like a missing file, before anything is read from it. A read-only file is never opened
+// for writing, also where the file system would let its owner write it (Wine run as root).
+bool is_usable_file(HANDLE handle, OpenMode mode) {
   if (GetFileType(handle) != FILE_TYPE_DISK) return false;
   BY_HANDLE_FILE_INFORMATION information{};
   if (GetFileInformationByHandle(handle, &information) == 0) return false;
-  return (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+  return mode == OpenMode::read_only ||
+         (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
 
 // The name is matched ignoring case by the file system itself. Other readers may open the file
@@ -40,7 +43,7 @@ HANDLE open_regular_file(const std::string& name, OpenMode mode) {
   const HANDLE handle = CreateFileA(name.c_str(), access, sharing, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
-  if (!is_regular_file(handle)) {
+  if (!is_usable_file(handle, mode)) {
     CloseHandle(handle);
     return INVALID_HANDLE_VALUE;
   }
