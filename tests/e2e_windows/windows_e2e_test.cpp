@@ -85,6 +85,7 @@ class WindowsEndToEnd : public ::testing::Test {
 // name and any case find the file; the report names it as typed, upper-cased.
 TEST_F(WindowsEndToEnd, WindowsPathSpellingsFindTheDemo) {
   copy_sample("FD1DEMO1.LMP", "My Demos/Fd1Demo1.lmp");
+  copy_sample("FD1DEMO1.LMP", "d\xC3\xA9mo.lmp");
   const std::string absolute = (folder_.path() / "my demos/fd1demo1").string();
   const std::pair<std::string, std::string> cases[] = {
       // typed on Windows, the same path typed on Linux
@@ -92,6 +93,8 @@ TEST_F(WindowsEndToEnd, WindowsPathSpellingsFindTheDemo) {
       {"MY DEMOS/FD1DEMO1.lmp", "MY DEMOS/FD1DEMO1.lmp"},
       {".\\My Demos\\..\\my demos\\FD1DEMO1", "./My Demos/../my demos/FD1DEMO1"},
       {"Z:" + with_backslashes(absolute), absolute},
+      // the command line and the name stay UTF-8, as on Linux
+      {"d\xC3\xA9mo", "d\xC3\xA9mo"},
   };
   for (const auto& [windows_path, linux_path] : cases) {
     std::string expected = run_linux({linux_path}).output;
