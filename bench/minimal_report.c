@@ -40,7 +40,28 @@ static void put_number(int64_t value) {
   put(" ");
 }
 
-static void end_line(void) { put("\r\n"); }
+static void end_line(void) {
+  put("\r\n");
+}
+
+static void put_line(const char* label, const char* value) {
+  put(label);
+  put(value);
+  end_line();
+}
+
+static void put_number_line(const char* label, int64_t value) {
+  put(label);
+  put_number(value);
+  end_line();
+}
+
+/* A number, a dash and the name that goes with it. */
+static void put_named_line(const char* label, int64_t number, const char* name) {
+  put(label);
+  put_number(number);
+  put_line("- ", name);
+}
 
 static int64_t divide_half_even(int64_t numerator, int64_t denominator) {
   int64_t quotient = numerator / denominator;
@@ -59,7 +80,9 @@ static const char* entry(const char* const* table, int64_t size, int64_t index) 
   return index >= 0 && index < size ? table[index] : "Unknown";
 }
 
-static const char* yes_no(uint8_t value) { return value > 0 ? "Yes" : "No"; }
+static const char* yes_no(uint8_t value) {
+  return value > 0 ? "Yes" : "No";
+}
 
 int main(int argc, char** argv) {
   static const char* const skills[] = {"I'm Too Young To Die.", "Hey, Not Too Rough.",
@@ -94,37 +117,15 @@ int main(int argc, char** argv) {
   put(",   Version      :");
   put_number_text(header[0]);
   end_line();
-  put("Game        : ");
-  put(episode > 1 ? "Doom" : mission > 9 ? "Doom 2" : "Doom, or Doom 2");
-  end_line();
-  put("Episode     :");
-  put_number(episode);
-  end_line();
-  put("Mission     :");
-  put_number(mission);
-  end_line();
-  put("Skill Level :");
-  put_number(header[1] + 1);
-  put("- ");
-  put(entry(skills, 5, header[1]));
-  end_line();
-  put("-NoMonsters : ");
-  put(yes_no(header[7]));
-  end_line();
-  put("-Respawn    : ");
-  put(yes_no(header[5]));
-  end_line();
-  put("-Fast       : ");
-  put(yes_no(header[6]));
-  end_line();
-  put("# of Players:");
-  put_number(players);
-  end_line();
-  put("Perspective :");
-  put_number(header[8] + 1);
-  put("- ");
-  put(entry(colours, 4, header[8]));
-  end_line();
+  put_line("Game        : ", episode > 1 ? "Doom" : mission > 9 ? "Doom 2" : "Doom, or Doom 2");
+  put_number_line("Episode     :", episode);
+  put_number_line("Mission     :", mission);
+  put_named_line("Skill Level :", header[1] + 1, entry(skills, 5, header[1]));
+  put_line("-NoMonsters : ", yes_no(header[7]));
+  put_line("-Respawn    : ", yes_no(header[5]));
+  put_line("-Fast       : ", yes_no(header[6]));
+  put_number_line("# of Players:", players);
+  put_named_line("Perspective :", header[8] + 1, entry(colours, 4, header[8]));
   put("Duration    :");
   put_number(tics);
   put("(Game Tics),");
@@ -132,12 +133,9 @@ int main(int argc, char** argv) {
   put(seconds_field);
   put(" (Minutes)");
   end_line();
-  put(" == ");
-  end_line();
-  put("VELDRIX v1.12, by the VELDRIX developers");
-  end_line();
-  put("Use /? for a list of Command-Line options");
-  end_line();
+  put_line(" == ", "");
+  put_line("VELDRIX v1.12, by the VELDRIX developers", "");
+  put_line("Use /? for a list of Command-Line options", "");
 
   return write(STDOUT_FILENO, out, used) == (ssize_t)used ? 0 : 1;
 }

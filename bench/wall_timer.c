@@ -1,5 +1,5 @@
-/* Median wall time of two commands, run in turn (A, B, A, B, ...) so that both see the same state of
- * the machine. Each run starts the program with posix_spawn, input, output and errors on
+/* Median wall time of two commands, run in turn (A, B, A, B, ...) so that both see the same state
+ * of the machine. Each run starts the program with posix_spawn, input, output and errors on
  * /dev/null, and ends when waitpid returns; the clock is CLOCK_MONOTONIC.
  *
  *   wall_timer RUNS PROGRAM_A [ARGS...] -- PROGRAM_B [ARGS...]
