@@ -11,8 +11,13 @@
 #
 #   bench/run.sh [VELDRIX_BINARY]      default build/default/veldrix; RUNS=200 by default
 #
-# Every program runs with input, output and errors on /dev/null, so the figures do not depend on
-# whether the script itself runs in a terminal.
+# BENCH_ENV=inherit runs the programs with the caller's environment instead of the small fixed one;
+# the C library's start-up then reads every variable, which adds the same cost to both (about 500
+# instructions a variable).
+#
+# Every program runs with input, output and errors on /dev/null and with a two-variable
+# environment, so the figures depend neither on a terminal nor on the caller's environment (the C
+# library's start-up reads every variable).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -61,21 +66,27 @@ for input in "${inputs[@]}"; do
   cmp -s veldrix.out minimal.out || echo "run.sh: note: the two reports on $input differ" >&2
 done
 
+if [ "${BENCH_ENV:-}" = inherit ]; then
+  quiet_env=(env)
+else
+  quiet_env=(env -i PATH=/usr/bin:/bin LC_ALL=C)
+fi
+
 instructions() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file=callgrind.log \
+  "${quiet_env[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file=callgrind.log \
     "$@" </dev/null >/dev/null 2>&1 || true
   awk '/Collected :/ { print $NF }' callgrind.log
 }
 
 system_calls() {
-  strace -f -c -o strace.log "$@" </dev/null >/dev/null 2>&1 || true
+  "${quiet_env[@]}" strace -f -c -o strace.log "$@" </dev/null >/dev/null 2>&1 || true
   awk '$NF == "total" { print $4 }' strace.log
 }
 
 peak_resident_kib() {
   local peak=0 kib
   for _ in $(seq 20); do
-    /usr/bin/time -f %M -o time.log "$@" </dev/null >/dev/null 2>&1 || true
+    "${quiet_env[@]}" /usr/bin/time -f %M -o time.log "$@" </dev/null >/dev/null 2>&1 || true
     kib=$(tail -n 1 time.log)
     [ "$kib" -gt "$peak" ] && peak=$kib
   done
@@ -90,7 +101,7 @@ verdict() {  # verdict RATIO LIMIT
 
 echo "veldrix: $veldrix ($(stat -c %s "$veldrix") bytes)"
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores, $(uname -sr)"
-echo "date:    $(date -u +%Y-%m-%d), wall time over $runs runs each"
+echo "date:    $(date -u +%Y-%m-%d), wall time over $runs runs each, environment: ${quiet_env[*]}"
 echo
 printf '%-13s %-18s %12s %12s %7s  %s\n' input measure veldrix minimal ratio goal
 for input in "${inputs[@]}"; do
@@ -106,7 +117,7 @@ for input in "${inputs[@]}"; do
   printf '%-13s %-18s %12s %12s %7s  %s\n' "" "system calls" "$v" "$m" "$r" \
     "<= 1.5 $(verdict "$r" 1.5)"
 
-  read -r v m < <("$scratch/wall_timer" "$runs" "$veldrix" "$input" -- "$minimal" "$input")
+  read -r v m < <("${quiet_env[@]}" "$scratch/wall_timer" "$runs" "$veldrix" "$input" -- "$minimal" "$input")
   printf '%-13s %-18s %12s %12s %7s\n' "" "wall median (us)" "$v" "$m" "$(ratio "$v" "$m")"
 
   v=$(peak_resident_kib "$veldrix" "$input")
