@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/expected_output.hpp"
 #include "support/memory_files.hpp"
 #include "support/string_sink.hpp"
 
@@ -14,22 +15,10 @@ using testing::MemoryFiles;
 using testing::StringSink;
 using testing::unix_lines;
 
-constexpr std::string_view usage_screen =
-    "Syntax: VELDRIX [FILENAME] [Options]\r\n"
-    "You do not need to add the extenstion .LMP\r\n"
-    "\r\n"
-    "Available Options are:\r\n"
-    "-WARP [Level #] - Changes the Level number in the LMP\r\n"
-    "-VIEW           - Changes the player from which the LMP is viewed\r\n"
-    "\r\n"
-    "Read the text file for more information.\r\n"
-    " == \r\n"
-    "VELDRIX v1.12, by the VELDRIX developers\r\n";
-
-constexpr std::string_view trailer =
-    " == \r\n"
-    "VELDRIX v1.12, by the VELDRIX developers\r\n"
-    "Use /? for a list of Command-Line options\r\n";
+using testing::plain_report;
+using testing::trailer;
+using testing::trap_for;
+using testing::usage_screen;
 
 struct RunOutcome {
   int status;
@@ -45,11 +34,6 @@ RunOutcome run_on(std::string_view tail, MemoryFiles& files) {
   }
   EXPECT_EQ(files.open_count(), 0u) << "a file was left open by: " << tail;
   return {status, sink.text};
-}
-
-std::string trap_for(std::string_view name) {
-  return "Error: Could Not Open File: " + std::string(name) + "\r\n\r\n" +
-         std::string(usage_screen);
 }
 
 TEST(Driver, HelpRequestShowsTheUsageScreenOnly) {
@@ -89,19 +73,7 @@ TEST(Driver, ReportIsFollowedByTheTrailer) {
   files.files["DEMO1.LMP"] = demo_bytes(header_bytes({109, 2, 1, 3, 0, 0, 0, 0, 0, 1}), 4375);
   const RunOutcome result = run_on("demo1", files);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.output,
-            "File Name   : DEMO1.LMP,   Version      : 109\r\n"
-            "Game        : Doom, or Doom 2\r\n"
-            "Episode     : 1 \r\n"
-            "Mission     : 3 \r\n"
-            "Skill Level : 3 - Hurt Me Plenty.\r\n"
-            "-NoMonsters : No\r\n"
-            "-Respawn    : No\r\n"
-            "-Fast       : No\r\n"
-            "# of Players: 1 \r\n"
-            "Perspective : 1 - Green\r\n"
-            "Duration    : 4375 (Game Tics), 2:05 (Minutes)\r\n" +
-                std::string(trailer));
+  EXPECT_EQ(result.output, plain_report + trailer);
 }
 
 TEST(Driver, RewriteComesBeforeTheReport) {
@@ -132,6 +104,49 @@ TEST(Driver, HeaderWithNoPlayerPresentFailsWithoutAReportLine) {
   EXPECT_EQ(run_on("empty", files).output, trap_for("EMPTY.LMP"));
   EXPECT_EQ(run_on("noone -view", files).output, trap_for("NOONE.LMP"));
   EXPECT_EQ(files.files["NOONE.LMP"], before);
+}
+
+}  // namespace
+}  // namespace veldrix::app
+
+namespace veldrix::app {
+namespace {
+
+// A file access that breaks in a way no operation raises as a run failure.
+class BrokenFiles final : public platform::FileAccess {
+ public:
+  explicit BrokenFiles(bool out_of_memory) : out_of_memory_(out_of_memory) {}
+  std::optional<platform::FileHandle> open_file(const std::string&, platform::OpenMode) override {
+    if (out_of_memory_) throw std::bad_alloc();
+    throw std::logic_error("broken");
+  }
+  std::optional<std::size_t> read_at(platform::FileHandle, std::uint64_t,
+                                     std::span<std::uint8_t>) override {
+    return std::nullopt;
+  }
+  std::optional<std::uint64_t> file_length(platform::FileHandle) override { return std::nullopt; }
+  bool write_at(platform::FileHandle, std::uint64_t, std::span<const std::uint8_t>) override {
+    return false;
+  }
+  bool close_file(platform::FileHandle) override { return false; }
+
+ private:
+  bool out_of_memory_;
+};
+
+TEST(Driver, UntrappedFailureIsReportedAndEndsWithStatusOne) {
+  for (const bool out_of_memory : {true, false}) {
+    BrokenFiles files(out_of_memory);
+    testing::StringSink sink;
+    int status = -1;
+    {
+      console::ConsoleWriter writer(console::Destination::stream, 80, sink);
+      status = run("demo", writer, files);
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(sink.text, out_of_memory ? "\r\nOut of memory in module VELDRIX\r\n"
+                                       : "\r\nInternal error in module VELDRIX\r\n");
+  }
 }
 
 }  // namespace

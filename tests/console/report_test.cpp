@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/expected_output.hpp"
 #include "support/string_sink.hpp"
 
 namespace veldrix::console {
@@ -37,52 +38,19 @@ demo::DemoHeader header_with(std::int16_t episode, std::int16_t mission, std::in
 
 TEST(Report, PlainReport) {
   const app::RunOptions options{"DEMO1.LMP", false, 0, false};
-  EXPECT_EQ(report(options, header_with(1, 3, 3, 1, 0, 125)),
-            "File Name   : DEMO1.LMP,   Version      : 109\r\n"
-            "Game        : Doom, or Doom 2\r\n"
-            "Episode     : 1 \r\n"
-            "Mission     : 3 \r\n"
-            "Skill Level : 3 - Hurt Me Plenty.\r\n"
-            "-NoMonsters : No\r\n"
-            "-Respawn    : No\r\n"
-            "-Fast       : No\r\n"
-            "# of Players: 1 \r\n"
-            "Perspective : 1 - Green\r\n"
-            "Duration    : 4375 (Game Tics), 2:05 (Minutes)\r\n");
+  EXPECT_EQ(report(options, header_with(1, 3, 3, 1, 0, 125)), testing::plain_report);
 }
 
 TEST(Report, WarpShowsTheOldMissionWithAnArrow) {
   const app::RunOptions options{"DEMO2.LMP", true, 12, false};
   demo::DemoHeader header = header_with(1, 12, 4, 1, 0, 59);
   header.fast = 1;
-  EXPECT_EQ(unix_lines(report(options, header, demo::RewriteResult{1})),
-            "File Name   : DEMO2.LMP,   Version      : 109\n"
-            "Game        : Doom 2\n"
-            "Episode     : 1 \n"
-            "Mission     : 1 --> 12 \n"
-            "Skill Level : 4 - Ultra-Violence.\n"
-            "-NoMonsters : No\n"
-            "-Respawn    : No\n"
-            "-Fast       : Yes\n"
-            "# of Players: 1 \n"
-            "Perspective : 1 - Green\n"
-            "Duration    : 2065 (Game Tics), 0:59 (Minutes)\n");
+  EXPECT_EQ(report(options, header, demo::RewriteResult{1}), testing::warp_report);
 }
 
 TEST(Report, ViewShowsThePreviousPlayerWithAnArrow) {
   const app::RunOptions options{"COOP.LMP", false, 0, true};
-  EXPECT_EQ(unix_lines(report(options, header_with(2, 5, 5, 4, 0, 420))),
-            "File Name   : COOP.LMP,   Version      : 109\n"
-            "Game        : Doom\n"
-            "Episode     : 2 \n"
-            "Mission     : 5 \n"
-            "Skill Level : 5 - Nightmare!\n"
-            "-NoMonsters : No\n"
-            "-Respawn    : No\n"
-            "-Fast       : No\n"
-            "# of Players: 4 \n"
-            "Perspective : 4 - Red --> 1 - Green\n"
-            "Duration    : 14700 (Game Tics), 7:00 (Minutes)\n");
+  EXPECT_EQ(report(options, header_with(2, 5, 5, 4, 0, 420)), testing::view_report);
 }
 
 std::string line(const std::string& text, std::size_t index) {

@@ -5,42 +5,12 @@
 #include <unistd.h>
 
 #include "e2e/process.hpp"
+#include "support/expected_output.hpp"
 
 namespace veldrix::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string usage_screen =
-    "Syntax: VELDRIX [FILENAME] [Options]\r\n"
-    "You do not need to add the extenstion .LMP\r\n"
-    "\r\n"
-    "Available Options are:\r\n"
-    "-WARP [Level #] - Changes the Level number in the LMP\r\n"
-    "-VIEW           - Changes the player from which the LMP is viewed\r\n"
-    "\r\n"
-    "Read the text file for more information.\r\n"
-    " == \r\n"
-    "VELDRIX v1.12, by the VELDRIX developers\r\n";
-
-const std::string trailer =
-    " == \r\n"
-    "VELDRIX v1.12, by the VELDRIX developers\r\n"
-    "Use /? for a list of Command-Line options\r\n";
-
-std::string trap_for(const std::string& name) {
-  return "Error: Could Not Open File: " + name + "\r\n\r\n" + usage_screen;
-}
-
-// Report lines given with "\n" ends, as the tool writes them with "\r\n".
-std::string crlf(const std::string& lines) {
-  std::string out;
-  for (const char c : lines) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 std::string sample_report(const std::string& name, int mission_line_map, const std::string& game,
                           const std::string& duration, const std::string& mission = "",
@@ -144,45 +114,9 @@ TEST_F(EndToEnd, ReportsOfTheSmallFixtures) {
   write_file(folder.path() / "DEMO2.LMP", demo_file({109, 3, 1, 1, 0, 0, 1, 0, 0, 1}, 2065));
   write_file(folder.path() / "COOP.LMP",
              demo_file({109, 4, 2, 5, 0, 0, 0, 0, 3, 1, 1, 1, 1}, 14700));
-  EXPECT_EQ(run({"demo1"}).output, crlf("File Name   : DEMO1.LMP,   Version      : 109\n"
-                                        "Game        : Doom, or Doom 2\n"
-                                        "Episode     : 1 \n"
-                                        "Mission     : 3 \n"
-                                        "Skill Level : 3 - Hurt Me Plenty.\n"
-                                        "-NoMonsters : No\n"
-                                        "-Respawn    : No\n"
-                                        "-Fast       : No\n"
-                                        "# of Players: 1 \n"
-                                        "Perspective : 1 - Green\n"
-                                        "Duration    : 4375 (Game Tics), 2:05 (Minutes)\n") +
-                                       trailer);
-  EXPECT_EQ(run({"demo2", "-warp", "12"}).output,
-            crlf("DEMO2 -WARP 12\n"
-                 "File Name   : DEMO2.LMP,   Version      : 109\n"
-                 "Game        : Doom 2\n"
-                 "Episode     : 1 \n"
-                 "Mission     : 1 --> 12 \n"
-                 "Skill Level : 4 - Ultra-Violence.\n"
-                 "-NoMonsters : No\n"
-                 "-Respawn    : No\n"
-                 "-Fast       : Yes\n"
-                 "# of Players: 1 \n"
-                 "Perspective : 1 - Green\n"
-                 "Duration    : 2065 (Game Tics), 0:59 (Minutes)\n") +
-                trailer);
-  EXPECT_EQ(run({"coop", "-view"}).output,
-            crlf("File Name   : COOP.LMP,   Version      : 109\n"
-                 "Game        : Doom\n"
-                 "Episode     : 2 \n"
-                 "Mission     : 5 \n"
-                 "Skill Level : 5 - Nightmare!\n"
-                 "-NoMonsters : No\n"
-                 "-Respawn    : No\n"
-                 "-Fast       : No\n"
-                 "# of Players: 4 \n"
-                 "Perspective : 4 - Red --> 1 - Green\n"
-                 "Duration    : 14700 (Game Tics), 7:00 (Minutes)\n") +
-                trailer);
+  EXPECT_EQ(run({"demo1"}).output, plain_report + trailer);
+  EXPECT_EQ(run({"demo2", "-warp", "12"}).output, "DEMO2 -WARP 12\r\n" + warp_report + trailer);
+  EXPECT_EQ(run({"coop", "-view"}).output, view_report + trailer);
 }
 
 TEST_F(EndToEnd, WarpAndViewOnTheSamplesChangeExactlyTheirBytes) {
