@@ -108,3 +108,46 @@ TEST(Driver, HeaderWithNoPlayerPresentFailsWithoutAReportLine) {
 
 }  // namespace
 }  // namespace veldrix::app
+
+namespace veldrix::app {
+namespace {
+
+// A file access that breaks in a way no operation raises as a run failure.
+class BrokenFiles final : public platform::FileAccess {
+ public:
+  explicit BrokenFiles(bool out_of_memory) : out_of_memory_(out_of_memory) {}
+  std::optional<platform::FileHandle> open_file(const std::string&, platform::OpenMode) override {
+    if (out_of_memory_) throw std::bad_alloc();
+    throw std::logic_error("broken");
+  }
+  std::optional<std::size_t> read_at(platform::FileHandle, std::uint64_t,
+                                     std::span<std::uint8_t>) override {
+    return std::nullopt;
+  }
+  std::optional<std::uint64_t> file_length(platform::FileHandle) override { return std::nullopt; }
+  bool write_at(platform::FileHandle, std::uint64_t, std::span<const std::uint8_t>) override {
+    return false;
+  }
+  bool close_file(platform::FileHandle) override { return false; }
+
+ private:
+  bool out_of_memory_;
+};
+
+TEST(Driver, UntrappedFailureIsReportedAndEndsWithStatusOne) {
+  for (const bool out_of_memory : {true, false}) {
+    BrokenFiles files(out_of_memory);
+    testing::StringSink sink;
+    int status = -1;
+    {
+      console::ConsoleWriter writer(console::Destination::stream, 80, sink);
+      status = run("demo", writer, files);
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(sink.text, out_of_memory ? "\r\nOut of memory in module VELDRIX\r\n"
+                                       : "\r\nInternal error in module VELDRIX\r\n");
+  }
+}
+
+}  // namespace
+}  // namespace veldrix::app
