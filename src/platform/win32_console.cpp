@@ -15,13 +15,26 @@ bool is_console(HANDLE handle) {
          GetFileType(handle) == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode) != 0;
 }
 
-bool console_columns(DWORD which, int& columns) {
+bool buffer_columns(HANDLE output, int& columns) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  if (GetConsoleScreenBufferInfo(GetStdHandle(which), &info) == 0) return false;
+  if (GetConsoleScreenBufferInfo(output, &info) == 0) return false;
   int width = info.srWindow.Right - info.srWindow.Left + 1;
   if (width <= 0) width = info.dwSize.X;
   columns = width <= 0 ? 80 : width;
   return true;
+}
+
+// The columns of the console that standard input reads from: its input handle has no screen
+// buffer, so the console's active one is asked.
+bool input_console_columns(int& columns) {
+  if (!is_console(GetStdHandle(STD_INPUT_HANDLE))) return false;
+  const HANDLE screen =
+      CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (screen == INVALID_HANDLE_VALUE) return false;
+  const bool found = buffer_columns(screen, columns);
+  CloseHandle(screen);
+  return found;
 }
 
 bool standard_output_is_console() {
@@ -68,9 +81,9 @@ void write_bytes(HANDLE output, std::string_view bytes) {
 ConsoleSetup detect_console() {
   ConsoleSetup setup;
   setup.is_terminal = standard_output_is_console();
-  if (!console_columns(STD_OUTPUT_HANDLE, setup.width) &&
-      !console_columns(STD_ERROR_HANDLE, setup.width) &&
-      !console_columns(STD_INPUT_HANDLE, setup.width)) {
+  if (!buffer_columns(GetStdHandle(STD_OUTPUT_HANDLE), setup.width) &&
+      !buffer_columns(GetStdHandle(STD_ERROR_HANDLE), setup.width) &&
+      !input_console_columns(setup.width)) {
     setup.width = 80;
   }
   return setup;
