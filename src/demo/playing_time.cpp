@@ -71,11 +71,17 @@ std::optional<std::int64_t> tics_before_footer(std::span<const std::uint8_t> tai
       (end - header_size - 1) % tic_size == 0) {
     return std::nullopt;
   }
-  std::uint64_t marker = header_size;
-  if (tail_offset > marker) marker += (tail_offset - marker + tic_size - 1) / tic_size * tic_size;
-  for (; marker + pwad_header_size < end; marker += tic_size) {
-    const std::size_t at = static_cast<std::size_t>(marker - tail_offset);
-    if (tail[at] == end_marker && is_pwad(tail.subspan(at + 1))) {
+  // Candidates are the marker bytes, found a block at a time, that stand at a tic boundary
+  // past the header with room for a PWAD header after them.
+  const std::uint64_t first = std::max<std::uint64_t>(tail_offset, header_size);
+  if (first + pwad_header_size >= end) return std::nullopt;
+  const auto limit = static_cast<std::size_t>(end - pwad_header_size - tail_offset);
+  for (auto at = static_cast<std::size_t>(first - tail_offset); at < limit; ++at) {
+    const void* found = std::memchr(tail.data() + at, end_marker, limit - at);
+    if (found == nullptr) break;
+    at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - tail.data());
+    const std::uint64_t marker = tail_offset + at;
+    if ((marker - header_size) % tic_size == 0 && is_pwad(tail.subspan(at + 1))) {
       return static_cast<std::int64_t>((marker - header_size) / tic_size);
     }
   }

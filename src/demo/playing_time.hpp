@@ -7,8 +7,8 @@
 
 namespace veldrix::demo {
 
-// How much of a file's end is searched for a PWAD footer.
-inline constexpr std::uint64_t footer_window = 65536;
+// How much of a file's end is searched for a PWAD footer (a footer is a few hundred bytes).
+inline constexpr std::uint64_t footer_window = 16384;
 
 // numerator / denominator rounded to the nearest integer, an exact half to the even one.
 // denominator must be positive.
