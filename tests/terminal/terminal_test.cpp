@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/process.hpp"
+#include "support/expected_output.hpp"
 #include "terminal/terminal_session.hpp"
 
 namespace veldrix::testing {
@@ -16,60 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Rows = std::vector<std::string>;
-
-const Rows sample_report = {
-    "File Name   : FD1DEMO1.LMP,   Version      : 109",
-    "Game        : Doom, or Doom 2",
-    "Episode     : 1 ",
-    "Mission     : 4 ",
-    "Skill Level : 4 - Ultra-Violence.",
-    "-NoMonsters : No",
-    "-Respawn    : No",
-    "-Fast       : No",
-    "# of Players: 1 ",
-    "Perspective : 1 - Green",
-    "Duration    : 1531 (Game Tics), 0:44 (Minutes)",
-    " == ",
-    "VELDRIX v1.12, by the VELDRIX developers",
-    "Use /? for a list of Command-Line options",
-};
-
-const Rows usage_screen = {
-    "Syntax: VELDRIX [FILENAME] [Options]",
-    "You do not need to add the extenstion .LMP",
-    "",
-    "Available Options are:",
-    "-WARP [Level #] - Changes the Level number in the LMP",
-    "-VIEW           - Changes the player from which the LMP is viewed",
-    "",
-    "Read the text file for more information.",
-    " == ",
-    "VELDRIX v1.12, by the VELDRIX developers",
-};
-
-// Report line 1 is 36 characters plus the name: 56 characters make it 92, 44 make it exactly 80.
-constexpr const char* long_name = "FREEDOOM_PHASE_ONE_E1M4_ULTRA_VIOLENCE_SPEEDRUN_DEMO.LMP";
-const Rows long_name_line = {
-    "File Name   : FREEDOOM_PHASE_ONE_E1M4_ULTRA_VIOLENCE_SPEEDRUN_DEMO.LMP,   Versio",
-    "n      : 109",
-};
-constexpr const char* row_filling_name = "FREEDOOM_E1M4_ULTRA_VIOLENCE_SPEED_DEMO1.LMP";
-const Rows row_filling_line = {
-    "File Name   : FREEDOOM_E1M4_ULTRA_VIOLENCE_SPEED_DEMO1.LMP,   Version      : 109",
-};
-
-// The sample report with its line 1 replaced by the given rows.
-Rows report_with_first_line(const Rows& first_line) {
-  Rows rows = first_line;
-  rows.insert(rows.end(), sample_report.begin() + 1, sample_report.end());
-  return rows;
-}
-
-Rows with_trap_line(const std::string& trap_line) {
-  Rows rows = {trap_line, ""};
-  rows.insert(rows.end(), usage_screen.begin(), usage_screen.end());
-  return rows;
-}
 
 // The lines of a redirected stream, each of which must end in the bytes 13 10.
 Rows stream_lines(const std::string& bytes) {
@@ -85,6 +32,50 @@ Rows stream_lines(const std::string& bytes) {
     start = end + 2;
   }
   return lines;
+}
+
+Rows concat(Rows rows, const Rows& more) {
+  rows.insert(rows.end(), more.begin(), more.end());
+  return rows;
+}
+
+const Rows usage_rows = stream_lines(usage_screen);
+
+// The report on the bundled FD1DEMO1.LMP, with the trailer.
+const Rows sample_report = concat(
+    {
+        "File Name   : FD1DEMO1.LMP,   Version      : 109",
+        "Game        : Doom, or Doom 2",
+        "Episode     : 1 ",
+        "Mission     : 4 ",
+        "Skill Level : 4 - Ultra-Violence.",
+        "-NoMonsters : No",
+        "-Respawn    : No",
+        "-Fast       : No",
+        "# of Players: 1 ",
+        "Perspective : 1 - Green",
+        "Duration    : 1531 (Game Tics), 0:44 (Minutes)",
+    },
+    stream_lines(trailer));
+
+// Report line 1 is 36 characters plus the name: 56 characters make it 92, 44 make it exactly 80.
+constexpr const char* long_name = "FREEDOOM_PHASE_ONE_E1M4_ULTRA_VIOLENCE_SPEEDRUN_DEMO.LMP";
+const Rows long_name_line = {
+    "File Name   : FREEDOOM_PHASE_ONE_E1M4_ULTRA_VIOLENCE_SPEEDRUN_DEMO.LMP,   Versio",
+    "n      : 109",
+};
+constexpr const char* row_filling_name = "FREEDOOM_E1M4_ULTRA_VIOLENCE_SPEED_DEMO1.LMP";
+const Rows row_filling_line = {
+    "File Name   : FREEDOOM_E1M4_ULTRA_VIOLENCE_SPEED_DEMO1.LMP,   Version      : 109",
+};
+
+// The sample report with its line 1 replaced by the given rows.
+Rows report_with_first_line(const Rows& first_line) {
+  return concat(first_line, Rows(sample_report.begin() + 1, sample_report.end()));
+}
+
+Rows with_trap_line(const std::string& name) {
+  return stream_lines(trap_for(name));
 }
 
 class TerminalTest : public ::testing::Test {
@@ -134,9 +125,9 @@ TEST_F(TerminalTest, UsageScreenAndFailureWithTheirExitStatus) {
     Rows screen;
   };
   const Case cases[] = {
-      {{}, 0, usage_screen},
-      {{"/?"}, 0, usage_screen},
-      {{"NOSUCH"}, 1, with_trap_line("Error: Could Not Open File: NOSUCH.LMP")},
+      {{}, 0, usage_rows},
+      {{"/?"}, 0, usage_rows},
+      {{"NOSUCH"}, 1, with_trap_line("NOSUCH.LMP")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(no argument)" : c.args[0]);
@@ -160,6 +151,7 @@ TEST_F(TerminalTest, LongLineWrapsAtTheWidthAndAFullRowTakesOneRow) {
     const PaneCapture screen = run({c.name});
     EXPECT_EQ(screen.status, 0);
     EXPECT_EQ(screen.rows, report_with_first_line(c.first_line));
+    EXPECT_EQ(screen.joined, screen.rows) << "the terminal wrapped a row, not the tool";
   }
 }
 
@@ -216,7 +208,7 @@ TEST_F(TerminalTest, RedirectedOutputTakesTheWidthFromAnotherTerminal) {
     Rows stream;
   };
   const Case cases[] = {
-      {">stream.out", broken_duration},
+      {">stream.out </dev/null", broken_duration},
       {">stream.out 2>/dev/null", broken_duration},
       {">stream.out 2>/dev/null </dev/null", sample_report},
   };
@@ -242,14 +234,13 @@ TEST_F(TerminalTest, ControlCharactersInANameShowVisibly) {
       {"A\tB\x1b[31mC", "A^IB^[[31MC.LMP", "A\tB\x1b[31MC.LMP"},
       {"\x7f\xff\x01Z", "^?\\xFF^AZ.LMP", "\x7f\xff\x01Z.LMP"},
   };
-  const std::string trap = "Error: Could Not Open File: ";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     const PaneCapture screen = run({c.arg});
     EXPECT_EQ(screen.status, 1);
-    EXPECT_EQ(screen.rows, with_trap_line(trap + c.shown));
+    EXPECT_EQ(screen.rows, with_trap_line(c.shown));
     EXPECT_EQ(screen.styled.find('\x1b'), std::string::npos) << screen.styled;
-    EXPECT_EQ(run_to_stream({c.arg}), with_trap_line(trap + c.written));
+    EXPECT_EQ(run_to_stream({c.arg}), with_trap_line(c.written));
   }
 }
 
