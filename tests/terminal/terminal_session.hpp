@@ -13,9 +13,9 @@ struct TerminalRun {
   int rows = 25;
   std::filesystem::path directory;  // working directory of the run
   std::vector<std::string> args;    // veldrix's arguments
-  // Shell text run in the pane before veldrix (e.g. "stty cols 0 &&"), and redirections after it
-  // (e.g. ">out 2>/dev/null").
-  std::string before;  // one shell command line
+  // A shell command run in the pane before veldrix (e.g. "stty cols 0"), and the redirections of
+  // veldrix's run (e.g. ">out 2>/dev/null").
+  std::string before;
   std::string redirections;
 };
 

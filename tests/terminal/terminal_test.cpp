@@ -95,10 +95,10 @@ class TerminalTest : public ::testing::Test {
                             .redirections = redirections});
   }
 
-  // The same run with standard output redirected to a file in the pane, so that W still comes
-  // from the terminal (on standard error); returns the file's lines.
-  Rows run_to_stream(const std::vector<std::string>& args, int columns = 80) const {
-    const PaneCapture capture = run(args, columns, "", ">stream.out");
+  // The run with standard output redirected to a file in the 80-column pane (W still comes from
+  // the terminal, on standard error); returns the file's lines.
+  Rows run_to_stream(const std::vector<std::string>& args) const {
+    const PaneCapture capture = run(args, 80, "", ">stream.out");
     EXPECT_TRUE(capture.rows.empty()) << "a redirected run showed rows on the screen";
     return stream_lines(read_file(folder() / "stream.out"));
   }
@@ -159,25 +159,17 @@ TEST_F(TerminalTest, LongLineWrapsAtTheWidthAndAFullRowTakesOneRow) {
 // and the credit line wrap inside; a line of exactly 40 characters takes one row. Every break is
 // the tool's own line end: none of them is the terminal's wrap.
 TEST_F(TerminalTest, NarrowTerminalSetsTheWidth) {
-  const Rows expected = {
-      "File Name   : FD1DEMO1.LMP,   Version   ",
-      "   : 109",
-      "Game        : Doom, or Doom 2",
-      "Episode     : 1 ",
-      "Mission     : 4 ",
-      "Skill Level : 4 - Ultra-Violence.",
-      "-NoMonsters : No",
-      "-Respawn    : No",
-      "-Fast       : No",
-      "# of Players: 1 ",
-      "Perspective : 1 - Green",
-      "Duration    : 1531 (Game Tics), 0:44",
-      " (Minutes)",
-      " == ",
-      "VELDRIX v1.12, by the VELDRIX developers",
-      "Use /? for a list of Command-Line option",
-      "s",
-  };
+  const Rows lines_2_to_10(sample_report.begin() + 1, sample_report.begin() + 10);
+  const Rows expected =
+      concat(concat({"File Name   : FD1DEMO1.LMP,   Version   ", "   : 109"}, lines_2_to_10),
+             {
+                 "Duration    : 1531 (Game Tics), 0:44",
+                 " (Minutes)",
+                 " == ",
+                 "VELDRIX v1.12, by the VELDRIX developers",
+                 "Use /? for a list of Command-Line option",
+                 "s",
+             });
   const PaneCapture screen = run({"FD1DEMO1"}, 40);
   EXPECT_EQ(screen.status, 0);
   EXPECT_EQ(screen.rows, expected);
