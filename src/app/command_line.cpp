@@ -23,7 +23,9 @@ void remove_trailing_blanks(std::string& text) {
   text.erase(last == std::string::npos ? 0 : last + 1);
 }
 
-bool is_help_request(std::string_view tail) { return tail.empty() || tail == "-?" || tail == "/?"; }
+bool is_help_request(std::string_view tail) {
+  return tail.empty() || tail == "-?" || tail == "/?";
+}
 
 }  // namespace
 
@@ -59,8 +61,9 @@ RunOptions interpret_command_tail(std::string_view tail, std::string& working_na
             : std::string_view();
     options.warp_level = read_level_text(level_text);
     if (options.warp_level > highest_level) {
-      console.print_text("Error: Level number too high:" + console::number_text(options.warp_level) + "\r",
-                         PrintEnding::end_line);
+      console.print_text(
+          "Error: Level number too high:" + console::number_text(options.warp_level) + "\r",
+          PrintEnding::end_line);
       show_usage(console, exit_failure);
     }
   }

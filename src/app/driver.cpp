@@ -20,7 +20,7 @@ using console::PrintEnding;
 // The steps of a run that reaches its report; the usage screen and the trap end a run through
 // end_run instead.
 void run_steps(std::string_view command_tail, std::string& file_name_text,
-                            console::ConsoleWriter& console, platform::FileAccess& files) {
+               console::ConsoleWriter& console, platform::FileAccess& files) {
   const RunOptions options = interpret_command_tail(command_tail, file_name_text, console);
   demo::check_demo_file(files, options.file_name);
   demo::RewriteResult rewrite;
@@ -33,10 +33,8 @@ void run_steps(std::string_view command_tail, std::string& file_name_text,
 }
 
 // The failure trap: the same message whatever failed, then the usage screen.
-[[noreturn]] void trap_failure(const std::string& file_name_text,
-                               console::ConsoleWriter& console) {
-  console.print_text("Error: Could Not Open File: " + file_name_text + "\r",
-                     PrintEnding::end_line);
+[[noreturn]] void trap_failure(const std::string& file_name_text, console::ConsoleWriter& console) {
+  console.print_text("Error: Could Not Open File: " + file_name_text + "\r", PrintEnding::end_line);
   show_usage(console, exit_failure);
 }
 

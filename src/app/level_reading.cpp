@@ -10,7 +10,9 @@ namespace {
 
 constexpr int exponent_limit = 400;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
 
 int digit_value(char c, int base) {
   int value = -1;
@@ -20,7 +22,9 @@ int digit_value(char c, int base) {
   return value < base ? value : -1;
 }
 
-bool is_letter(char c, char upper) { return c == upper || c == upper - 'A' + 'a'; }
+bool is_letter(char c, char upper) {
+  return c == upper || c == upper - 'A' + 'a';
+}
 
 class LevelScanner {
  public:

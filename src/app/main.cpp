@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   const platform::ConsoleSetup setup = platform::detect_console();
   StandardOutput output;
   console::ConsoleWriter console(
-      setup.is_terminal ? console::Destination::screen : console::Destination::stream,
-      setup.width, output);
+      setup.is_terminal ? console::Destination::screen : console::Destination::stream, setup.width,
+      output);
   return app::run(platform::command_tail(argc, argv), console, platform::system_files());
 }

@@ -51,8 +51,8 @@ bool is_wide(char32_t c) {
 std::string number_text(std::int64_t value) {
   std::array<char, 24> digits{};
   std::size_t count = 0;
-  std::uint64_t magnitude =
-      value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                      : static_cast<std::uint64_t>(value);
   do {
     digits[count++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
@@ -67,7 +67,9 @@ ConsoleWriter::ConsoleWriter(Destination destination, int width, ByteSink& sink)
   pending_.reserve(1024);
 }
 
-ConsoleWriter::~ConsoleWriter() { flush(); }
+ConsoleWriter::~ConsoleWriter() {
+  flush();
+}
 
 void ConsoleWriter::flush() {
   if (pending_.empty()) return;

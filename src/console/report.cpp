@@ -6,9 +6,9 @@ namespace veldrix::console {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> skill_names = {
-    "I'm Too Young To Die.", "Hey, Not Too Rough.", "Hurt Me Plenty.", "Ultra-Violence.",
-    "Nightmare!"};
+constexpr std::array<std::string_view, 5> skill_names = {"I'm Too Young To Die.",
+                                                         "Hey, Not Too Rough.", "Hurt Me Plenty.",
+                                                         "Ultra-Violence.", "Nightmare!"};
 constexpr std::array<std::string_view, 4> player_colours = {"Green", "Indigo", "Brown", "Red"};
 constexpr std::string_view unknown_name = "Unknown";
 
@@ -22,7 +22,9 @@ std::string_view table_entry(const std::array<std::string_view, size>& table, st
              : unknown_name;
 }
 
-std::string_view yes_no(std::int16_t value) { return value > 0 ? "Yes" : "No"; }
+std::string_view yes_no(std::int16_t value) {
+  return value > 0 ? "Yes" : "No";
+}
 
 // The viewing player before -VIEW moved it on by one, back to 0 past the last player.
 std::int64_t previous_player(const demo::DemoHeader& header) {
@@ -48,7 +50,9 @@ std::string_view skill_name(std::int64_t skill_number) {
   return table_entry(skill_names, skill_number - 1);
 }
 
-std::string_view player_colour(std::int64_t player) { return table_entry(player_colours, player); }
+std::string_view player_colour(std::int64_t player) {
+  return table_entry(player_colours, player);
+}
 
 std::string duration_text(std::int64_t seconds) {
   std::int64_t minutes = seconds / 60;
@@ -63,9 +67,9 @@ std::string duration_text(std::int64_t seconds) {
 
 void print_report(ConsoleWriter& console, const app::RunOptions& options,
                   const demo::DemoHeader& header, const demo::RewriteResult& rewrite) {
-  console.print_text("File Name   : " + options.file_name + ",   Version      :" +
-                         number_text(header.version),
-                     last);
+  console.print_text(
+      "File Name   : " + options.file_name + ",   Version      :" + number_text(header.version),
+      last);
   console.print_text("Game        : " + std::string(game_name(header)), last);
 
   console.print_text("Episode     :", more);

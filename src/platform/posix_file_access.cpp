@@ -99,8 +99,8 @@ class PosixFileAccess final : public FileAccess {
                                      std::span<std::uint8_t> out) override {
     std::size_t got = 0;
     while (got < out.size()) {
-      const ssize_t n = ::pread(file, out.data() + got, out.size() - got,
-                                static_cast<off_t>(offset + got));
+      const ssize_t n =
+          ::pread(file, out.data() + got, out.size() - got, static_cast<off_t>(offset + got));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return std::nullopt;
       if (n == 0) break;

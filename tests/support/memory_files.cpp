@@ -40,7 +40,9 @@ bool MemoryFiles::write_at(platform::FileHandle file, std::uint64_t offset,
   return true;
 }
 
-bool MemoryFiles::close_file(platform::FileHandle file) { return open_.erase(file) == 1; }
+bool MemoryFiles::close_file(platform::FileHandle file) {
+  return open_.erase(file) == 1;
+}
 
 Bytes header_bytes(std::initializer_list<int> bytes) {
   Bytes header;
@@ -50,8 +52,8 @@ Bytes header_bytes(std::initializer_list<int> bytes) {
 
 Bytes demo_bytes(Bytes header, std::int64_t tics) {
   header.resize(demo::header_size);
-  const std::int64_t players = std::count(header.begin() + demo::first_player_present_byte,
-                                          header.end(), std::uint8_t{1});
+  const std::int64_t players =
+      std::count(header.begin() + demo::first_player_present_byte, header.end(), std::uint8_t{1});
   header.resize(header.size() + static_cast<std::size_t>(tics * 4 * players));
   header.push_back(demo::end_marker);
   return header;

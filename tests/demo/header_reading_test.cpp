@@ -1,0 +1,95 @@
+#include "demo/header_reading.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/run_failure.hpp"
+#include "support/memory_files.hpp"
+
+namespace veldrix::demo {
+namespace {
+
+using testing::Bytes;
+using testing::header_bytes;
+using testing::MemoryFiles;
+
+DemoHeader read_bytes(const Bytes& bytes) {
+  MemoryFiles files;
+  files.files["D.LMP"] = bytes;
+  const DemoHeader header = read_demo_header(files, "D.LMP");
+  EXPECT_EQ(files.open_count(), 0u);
+  return header;
+}
+
+TEST(HeaderReading, DecodesEveryField) {
+  const DemoHeader header = read_bytes(
+      testing::demo_bytes(header_bytes({255, 4, 3, 7, 2, 1, 9, 255, 3, 1, 0, 1, 2}), 35));
+  EXPECT_EQ(header.version, 255);
+  EXPECT_EQ(header.skill_number, 5);
+  EXPECT_EQ(header.episode, 3);
+  EXPECT_EQ(header.mission, 7);
+  EXPECT_EQ(header.respawn, 1);
+  EXPECT_EQ(header.fast, 9);
+  EXPECT_EQ(header.no_monsters, 255);
+  EXPECT_EQ(header.console_player, 3);
+  EXPECT_EQ(header.player_count, 2);
+  EXPECT_EQ(header.tics, 35);
+  EXPECT_EQ(header.seconds, 1);
+}
+
+TEST(HeaderReading, EpisodeAndSkillDecodePlainly) {
+  const std::tuple<int, int, int, int> cases[] = {{0, 1, 1, 1},     {4, 3, 5, 3},
+                                                  {0, 0, 1, 0},     {199, 2, 200, 2},
+                                                  {255, 4, 256, 4}, {5, 255, 6, 255}};
+  for (const auto& [skill, episode, skill_number, decoded_episode] : cases) {
+    const DemoHeader header = read_bytes(
+        testing::demo_bytes(header_bytes({109, skill, episode, 1, 0, 0, 0, 0, 0, 1}), 1));
+    EXPECT_EQ(header.skill_number, skill_number) << skill << "," << episode;
+    EXPECT_EQ(header.episode, decoded_episode) << skill << "," << episode;
+  }
+}
+
+TEST(HeaderReading, PlayingTimeFromTheLength) {
+  struct Case {
+    Bytes players;
+    std::size_t length;
+    std::int64_t tics;
+    std::int64_t seconds;
+  };
+  const Case cases[] = {
+      {{1, 0, 0, 0}, 14 + 4 * 700, 700, 20}, {{1, 1, 1, 1}, 14 + 16 * 70, 70, 2},
+      {{1, 0, 0, 0}, 14 + 6, 2, 0},          {{1, 0, 0, 0}, 14 + 10, 2, 0},
+      {{1, 0, 0, 0}, 14 + 2, 0, 0},          {{0, 1, 0, 0}, 14, 0, 0},
+      {{1, 0, 0, 0}, 14 + 4 * 18, 18, 1},    {{1, 0, 0, 0}, 14 + 4 * 17, 17, 0},
+      {{1, 0, 1, 2}, 14 + 8 * 53, 53, 2},
+  };
+  for (const Case& c : cases) {
+    Bytes bytes = header_bytes({109, 2, 1, 1, 0, 0, 0, 0, 0});
+    bytes.insert(bytes.end(), c.players.begin(), c.players.end());
+    bytes.resize(c.length);
+    const DemoHeader header = read_bytes(bytes);
+    EXPECT_EQ(header.tics, c.tics) << c.length;
+    EXPECT_EQ(header.seconds, c.seconds) << c.length;
+  }
+}
+
+TEST(HeaderReading, BytesPastTheEndReadAsZero) {
+  const DemoHeader header = read_bytes(header_bytes({109, 2, 1, 5, 0, 0, 0, 0, 0, 1}));
+  EXPECT_EQ(header.player_count, 1);
+  EXPECT_EQ(header.tics, -1);
+  EXPECT_EQ(header.seconds, 0);
+}
+
+TEST(HeaderReading, NoPlayerPresentFails) {
+  MemoryFiles files;
+  files.files["EMPTY.LMP"] = {};
+  files.files["TWOS.LMP"] =
+      testing::demo_bytes(header_bytes({109, 2, 1, 5, 0, 0, 0, 0, 0, 2, 2, 0, 255}), 0);
+  EXPECT_THROW(read_demo_header(files, "EMPTY.LMP"), app::RunFailure);
+  EXPECT_THROW(read_demo_header(files, "TWOS.LMP"), app::RunFailure);
+  EXPECT_THROW(read_demo_header(files, "MISSING.LMP"), app::RunFailure);
+  EXPECT_THROW(check_demo_file(files, "MISSING.LMP"), app::RunFailure);
+  EXPECT_EQ(files.open_count(), 0u);
+}
+
+}  // namespace
+}  // namespace veldrix::demo
