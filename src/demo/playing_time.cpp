@@ -34,7 +34,9 @@ bool is_pwad(std::span<const std::uint8_t> wad) {
     return false;
   }
   for (std::int64_t lump = 0; lump < lump_count; ++lump) {
-    const std::uint8_t* entry = wad.data() + directory + lump * pwad_entry_size;
+    const std::uint8_t* entry =
+        wad.data() +
+        static_cast<std::size_t>(directory + lump * static_cast<std::int64_t>(pwad_entry_size));
     const std::int64_t offset = little_endian_int32(entry);
     const std::int64_t length = little_endian_int32(entry + 4);
     if (offset < 0 || length < 0 || offset + length > size) return false;

@@ -71,7 +71,13 @@ std::optional<std::string> resolve_ignoring_case(const std::string& name) {
 
 int open_regular_file(const std::string& name, OpenMode mode) {
   const int access = mode == OpenMode::read_only ? O_RDONLY : O_RDWR;
-  const int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0 && fd <= STDERR_FILENO) {
+    // Standard output was closed: the demo file must never stand where the console writes.
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(fd);
+    fd = moved;
+  }
   if (fd < 0) return -1;
   struct stat status {};
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {

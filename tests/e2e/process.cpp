@@ -33,7 +33,14 @@ RunResult run_veldrix(const std::vector<std::string>& args, const RunSettings& s
   const fs::path output_path = capture.path() / "stdout";
 
   std::vector<std::string> words = settings.run_as;
-  for (const std::string& word : veldrix_command()) words.push_back(word);
+  std::vector<std::string> command = veldrix_command();
+  if (!settings.run_as.empty() && command.size() == 1) {
+    // Another user may not reach the build folder (a checkout under /root, say): run a copy.
+    const fs::path copy = capture.path() / fs::path(command.front()).filename();
+    fs::copy_file(command.front(), copy);
+    command.front() = copy.string();
+  }
+  words.insert(words.end(), command.begin(), command.end());
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());

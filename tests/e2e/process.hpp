@@ -14,7 +14,8 @@ struct RunResult {
 
 struct RunSettings {
   std::filesystem::path directory = ".";  // working directory of the run
-  std::vector<std::string> run_as;        // a command that runs the binary, e.g. setpriv ...
+  std::vector<std::string> run_as;        // a command that runs the binary, e.g. setpriv ...;
+                                          // it runs a copy of the binary in a folder all may read
 };
 
 // The command that runs the binary under test: VELDRIX_UNDER_TEST (words split at blanks, such as

@@ -1,0 +1,63 @@
+// One demo file held in memory for the whole-run fuzzer, as large as a file may be: the bytes
+// held at its start and at its end are stored, everything between reads as 0. A chosen call can
+// be made to fail, to see what a run does when the file system lets it down.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/file_access.hpp"
+
+namespace veldrix::fuzzing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct FakeDemoFile {
+  Bytes head;                // the file's first bytes
+  Bytes tail;                // its last bytes; head and tail never overlap
+  std::uint64_t length = 0;  // at least head.size() + tail.size()
+
+  std::uint8_t byte_at(std::uint64_t offset) const;
+  void write(std::uint64_t offset, const std::uint8_t* bytes, std::size_t count);
+};
+
+// The offsets at which two files differ, among the bytes either of them holds.
+std::set<std::uint64_t> differing_offsets(const FakeDemoFile& a, const FakeDemoFile& b);
+
+class FakeFiles final : public platform::FileAccess {
+ public:
+  // The one file there is, under name; failing_call is the number (from 0) of the call that fails.
+  FakeFiles(std::string name, FakeDemoFile demo, std::optional<unsigned> failing_call)
+      : file(std::move(demo)), name_(std::move(name)), failing_call_(failing_call) {}
+
+  std::optional<platform::FileHandle> open_file(const std::string& name,
+                                                platform::OpenMode mode) override;
+  std::optional<std::size_t> read_at(platform::FileHandle handle, std::uint64_t offset,
+                                     std::span<std::uint8_t> out) override;
+  std::optional<std::uint64_t> file_length(platform::FileHandle handle) override;
+  bool write_at(platform::FileHandle handle, std::uint64_t offset,
+                std::span<const std::uint8_t> bytes) override;
+  bool close_file(platform::FileHandle handle) override;
+
+  FakeDemoFile file;
+  std::set<platform::FileHandle> open_handles;
+  std::optional<unsigned> failed_call;      // the call that was made to fail, once reached
+  std::optional<unsigned> last_write_call;  // the call of the last write that took place
+
+ private:
+  // Counts the call; false when it is the one chosen to fail.
+  bool may_proceed();
+  // Aborts unless handle is open.
+  void require_open(platform::FileHandle handle) const;
+
+  std::string name_;
+  std::optional<unsigned> failing_call_;
+  unsigned calls_ = 0;
+  platform::FileHandle next_handle_ = 3;
+  std::set<platform::FileHandle> writable_;
+};
+
+}  // namespace veldrix::fuzzing

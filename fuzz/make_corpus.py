@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Writes the fuzzers' seed corpus under fuzz/corpus/ (run from anywhere; python3 only)."""
+import pathlib
+import struct
+
+here = pathlib.Path(__file__).resolve().parent
+examples = here.parent / "examples"
+
+
+def write(folder, name, data):
+    path = here / "corpus" / folder / name
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(data)
+
+
+def tail_seed(text, width=80, screen=False):
+    return bytes([width << 1 | screen]) + text
+
+
+tails = {
+    "warp_view": b"DEMO -WARP 5 -VIEW",
+    "view_warp": b"demo -view -warp 12",
+    "too_high": b"DEMO -WARP 33",
+    "negative": b"DEMO -WARP -5",
+    "help": b"/?",
+    "empty": b"",
+    "hex_level": b"X.LMP -WARP &H1F",
+    "half_level": b"DEMO -WARP 1.5",
+    "exponent": b"DEMO -WARP 2E1",
+    "type_mark": b"DEMO -WARP 4%",
+    "controls": b"\x01\x1b[31m\x7f\x80\xff\xc3\xa9 -WARP 7",
+}
+for name, text in tails.items():
+    write("command_tail", name, tail_seed(text))
+write("command_tail", "screen_narrow", tail_seed(tails["warp_view"], width=20, screen=True))
+write("command_tail", "screen_controls", tail_seed(tails["controls"], width=40, screen=True))
+
+
+def run_seed(held, warp=False, view=False, mode=0, level=b"", number=0, width=80, fail=None):
+    flags = warp | view << 1 | mode << 4 | (fail is not None) << 6
+    settings = bytes([flags, width, fail or 0]) + struct.pack("<Q", number)
+    return settings + bytes([len(level)]) + level + held
+
+
+one_player = bytes([109, 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0])
+for sample in ("FD1DEMO1.LMP", "FD2DEMO2.LMP"):
+    demo = (examples / sample).read_bytes()
+    write("whole_run", sample.lower(), run_seed(demo))
+    write("whole_run", "warp_" + sample.lower(), run_seed(demo, warp=True, level=b"7"))
+write("whole_run", "view", run_seed(one_player + bytes(8) + b"\x80", view=True))
+write("whole_run", "huge", run_seed(one_player, mode=2, number=(1 << 62) - 13))
+write("whole_run", "footer", run_seed(one_player, mode=3, number=1000, warp=True, level=b"3"))
+write("whole_run", "short", run_seed(bytes(5), view=True))
+write("whole_run", "failing_write", run_seed(one_player, warp=True, level=b"9", fail=6))
