@@ -22,7 +22,8 @@ struct RunSettings {
 // "wine build/windows/veldrix.exe") when it is set, else the binary this test was built with.
 std::vector<std::string> veldrix_command();
 
-// Runs veldrix with args, standard output redirected to a file, standard input from /dev/null.
+// Runs veldrix with args, standard output redirected to a file, standard input and error on
+// /dev/null.
 RunResult run_veldrix(const std::vector<std::string>& args, const RunSettings& settings = {});
 
 // A fresh, empty folder that is removed with its contents when the object goes.
