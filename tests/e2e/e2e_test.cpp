@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "e2e/demo_text.hpp"
 #include "e2e/process.hpp"
 #include "support/expected_output.hpp"
 
@@ -22,18 +23,6 @@ std::string sample_report(const std::string& name, int mission_line_map, const s
               "-Fast       : No\n" + "# of Players: 1 \n" + "Perspective : " + perspective + "\n" +
               "Duration    : " + duration + "\n") +
          trailer;
-}
-
-// A demo file: the header bytes, tics × 4 × players bytes of input, the end marker.
-std::string demo_file(std::initializer_list<int> header, std::size_t tics) {
-  std::string bytes;
-  for (const int byte : header) bytes += static_cast<char>(byte);
-  bytes.resize(13);
-  std::size_t players = 0;
-  for (std::size_t i = 9; i < 13; ++i) players += bytes[i] == 1;
-  bytes.append(tics * 4 * players, '\0');
-  bytes += static_cast<char>(128);
-  return bytes;
 }
 
 class EndToEnd : public ::testing::Test {

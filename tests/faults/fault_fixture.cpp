@@ -16,10 +16,4 @@ FolderContents folder_contents(const fs::path& folder) {
   return contents;
 }
 
-std::string header_text(std::initializer_list<int> bytes) {
-  std::string header;
-  for (const int byte : bytes) header += static_cast<char>(byte);
-  return header;
-}
-
 }  // namespace veldrix::testing

@@ -1,4 +1,4 @@
-// What the fault tests share: a folder's contents to compare before and after a run, and headers.
+// What the fault tests share: a folder's contents to compare before and after a run.
 #pragma once
 
 #include <filesystem>
@@ -10,9 +10,5 @@ namespace veldrix::testing {
 // Each entry of a folder with its bytes, or for a symbolic link its target.
 using FolderContents = std::map<std::string, std::string>;
 FolderContents folder_contents(const std::filesystem::path& folder);
-
-// A header of 13 bytes: version, skill, episode, map, deathmatch, respawn, fast, no monsters,
-// console player, four player-present bytes.
-std::string header_text(std::initializer_list<int> bytes);
 
 }  // namespace veldrix::testing
