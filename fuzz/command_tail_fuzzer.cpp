@@ -8,7 +8,7 @@
 #include "app/command_line.hpp"
 #include "app/level_reading.hpp"
 #include "app/run_end.hpp"
-#include "app/run_failure.hpp"
+#include "common/run_failure.hpp"
 #include "output_checks.hpp"
 #include "support/string_sink.hpp"
 
@@ -39,7 +39,7 @@ void interpret(std::string_view tail, console::Destination destination, int widt
     } catch (const app::RunEnd& end) {
       require(end.status == app::exit_success || end.status == app::exit_failure,
               "the usage screen ends with a status other than 0 or 1");
-    } catch (const app::RunFailure&) {
+    } catch (const RunFailure&) {
     }
     if (destination == console::Destination::screen) {
       require(console.column() <= (width > 0 ? width : 80), "the screen column passes W");
@@ -56,7 +56,7 @@ void interpret(std::string_view tail, console::Destination destination, int widt
 void read_level(std::string_view text) {
   try {
     app::read_level_text(text);
-  } catch (const app::RunFailure&) {
+  } catch (const RunFailure&) {
   }
 }
 

@@ -5,8 +5,8 @@
 
 #include "app/command_line.hpp"
 #include "app/run_end.hpp"
-#include "app/run_failure.hpp"
 #include "app/usage_screen.hpp"
+#include "common/run_failure.hpp"
 #include "console/report.hpp"
 #include "demo/header_reading.hpp"
 #include "demo/header_rewrite.hpp"
@@ -25,10 +25,15 @@ void run_steps(std::string_view command_tail, std::string& file_name_text,
   demo::check_demo_file(files, options.file_name);
   demo::RewriteResult rewrite;
   if (options.warp_requested || options.view_requested) {
-    rewrite = demo::rewrite_demo_header(files, options);
+    demo::RewriteRequest request;
+    if (options.warp_requested) request.new_map = options.warp_level;
+    request.move_viewer = options.view_requested;
+    rewrite = demo::rewrite_demo_header(files, options.file_name, request);
   }
   const demo::DemoHeader header = demo::read_demo_header(files, options.file_name);
-  console::print_report(console, options, header, rewrite);
+  console::print_report(console,
+                        {options.file_name, options.warp_requested, options.view_requested}, header,
+                        rewrite);
   print_trailer(console);
 }
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/run_failure.hpp"
+#include "common/run_failure.hpp"
 
 namespace veldrix::app {
 

@@ -65,18 +65,18 @@ std::string duration_text(std::int64_t seconds) {
   return text;
 }
 
-void print_report(ConsoleWriter& console, const app::RunOptions& options,
+void print_report(ConsoleWriter& console, const ReportRequest& request,
                   const demo::DemoHeader& header, const demo::RewriteResult& rewrite) {
-  console.print_text(
-      "File Name   : " + options.file_name + ",   Version      :" + number_text(header.version),
-      last);
+  console.print_text("File Name   : " + std::string(request.file_name) +
+                         ",   Version      :" + number_text(header.version),
+                     last);
   console.print_text("Game        : " + std::string(game_name(header)), last);
 
   console.print_text("Episode     :", more);
   console.print_number(header.episode, last);
 
   console.print_text("Mission     :", more);
-  if (options.warp_requested) {
+  if (request.show_old_map) {
     console.print_number(rewrite.old_mission, more);
     console.print_text("-->", more);
   }
@@ -98,7 +98,7 @@ void print_report(ConsoleWriter& console, const app::RunOptions& options,
   console.print_number(header.player_count, last);
 
   console.print_text("Perspective :", more);
-  if (options.view_requested) {
+  if (request.show_old_viewer) {
     print_player(console, previous_player(header), more);
     console.print_text(" -->", more);
   }

@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/command_line.hpp"
 #include "console/console_writer.hpp"
 #include "demo/demo_header.hpp"
 #include "demo/header_rewrite.hpp"
@@ -18,8 +17,16 @@ std::string_view player_colour(std::int64_t player);
 // Minutes (rounded down) and two-digit seconds: " 2:05" for 125 seconds.
 std::string duration_text(std::int64_t seconds);
 
+// What the report shows besides the header: the name as given, and whether the map and the
+// viewing player are shown with their old values.
+struct ReportRequest {
+  std::string_view file_name;
+  bool show_old_map = false;
+  bool show_old_viewer = false;
+};
+
 // The eleven report lines.
-void print_report(ConsoleWriter& console, const app::RunOptions& options,
+void print_report(ConsoleWriter& console, const ReportRequest& request,
                   const demo::DemoHeader& header, const demo::RewriteResult& rewrite);
 
 }  // namespace veldrix::console

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-#include "app/run_failure.hpp"
+#include "common/run_failure.hpp"
 
 namespace veldrix::demo {
 
 namespace {
 
-using app::FailureKind;
-using app::RunFailure;
 
 platform::FileHandle open_or_fail(platform::FileAccess& files, const std::string& name,
                                   platform::OpenMode mode) {

@@ -4,7 +4,7 @@
 #include <array>
 #include <span>
 
-#include "app/run_failure.hpp"
+#include "common/run_failure.hpp"
 #include "demo/demo_file.hpp"
 #include "demo/playing_time.hpp"
 
@@ -59,7 +59,7 @@ DemoHeader read_demo_header(platform::FileAccess& files, const std::string& file
   file.close();
 
   DemoHeader decoded = decode_header(header);
-  if (decoded.player_count == 0) throw app::RunFailure{app::FailureKind::no_player_present};
+  if (decoded.player_count == 0) throw RunFailure{FailureKind::no_player_present};
   decoded.tics = tics_before_footer(tail, tail_offset, decoded.player_count)
                      .value_or(tics_from_length(length, decoded.player_count));
   decoded.seconds = seconds_from_tics(decoded.tics);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/run_end.hpp"
-#include "app/run_failure.hpp"
+#include "common/run_failure.hpp"
 #include "support/string_sink.hpp"
 
 namespace veldrix::app {

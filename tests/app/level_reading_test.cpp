@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/run_failure.hpp"
+#include "common/run_failure.hpp"
 
 namespace veldrix::app {
 namespace {

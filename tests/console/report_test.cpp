@@ -11,7 +11,7 @@ namespace {
 using testing::StringSink;
 using testing::unix_lines;
 
-std::string report(const app::RunOptions& options, const demo::DemoHeader& header,
+std::string report(const ReportRequest& options, const demo::DemoHeader& header,
                    demo::RewriteResult rewrite = {}) {
   StringSink sink;
   {
@@ -37,19 +37,19 @@ demo::DemoHeader header_with(std::int16_t episode, std::int16_t mission, std::in
 }
 
 TEST(Report, PlainReport) {
-  const app::RunOptions options{"DEMO1.LMP", false, 0, false};
+  const ReportRequest options{"DEMO1.LMP", false, false};
   EXPECT_EQ(report(options, header_with(1, 3, 3, 1, 0, 125)), testing::plain_report);
 }
 
 TEST(Report, WarpShowsTheOldMissionWithAnArrow) {
-  const app::RunOptions options{"DEMO2.LMP", true, 12, false};
+  const ReportRequest options{"DEMO2.LMP", true, false};
   demo::DemoHeader header = header_with(1, 12, 4, 1, 0, 59);
   header.fast = 1;
   EXPECT_EQ(report(options, header, demo::RewriteResult{1}), testing::warp_report);
 }
 
 TEST(Report, ViewShowsThePreviousPlayerWithAnArrow) {
-  const app::RunOptions options{"COOP.LMP", false, 0, true};
+  const ReportRequest options{"COOP.LMP", false, true};
   EXPECT_EQ(report(options, header_with(2, 5, 5, 4, 0, 420)), testing::view_report);
 }
 
@@ -61,7 +61,7 @@ std::string line(const std::string& text, std::size_t index) {
 
 TEST(Report, ArrowFormsAndNamesOutsideTheTables) {
   struct Case {
-    app::RunOptions options;
+    ReportRequest options;
     demo::DemoHeader header;
     std::size_t line;
     std::string_view expected;
@@ -70,25 +70,25 @@ TEST(Report, ArrowFormsAndNamesOutsideTheTables) {
   switches.no_monsters = 255;
   switches.respawn = 1;
   const Case cases[] = {
-      {{"A.LMP", false, 0, true},
+      {{"A.LMP", false, true},
        header_with(1, 1, 1, 1, 0, 0),
        9,
        "Perspective : 1 - Green --> 1 - Green"},
-      {{"A.LMP", false, 0, true},
+      {{"A.LMP", false, true},
        header_with(1, 1, 1, 2, 1, 0),
        9,
        "Perspective : 1 - Green --> 2 - Indigo"},
-      {{"A.LMP", true, 7, true}, header_with(1, 7, 1, 2, 0, 0), 3, "Mission     : 0 --> 7 "},
-      {{"A.LMP", true, 7, true},
+      {{"A.LMP", true, true}, header_with(1, 7, 1, 2, 0, 0), 3, "Mission     : 0 --> 7 "},
+      {{"A.LMP", true, true},
        header_with(1, 7, 1, 2, 0, 0),
        9,
        "Perspective : 2 - Indigo --> 1 - Green"},
-      {{"A.LMP", false, 0, false}, header_with(1, 1, 7, 1, 9, 0), 4, "Skill Level : 7 - Unknown"},
-      {{"A.LMP", false, 0, false}, header_with(1, 1, 0, 1, 9, 0), 4, "Skill Level : 0 - Unknown"},
-      {{"A.LMP", false, 0, false}, header_with(1, 1, 1, 1, 9, 0), 9, "Perspective : 10 - Unknown"},
-      {{"A.LMP", false, 0, false}, switches, 5, "-NoMonsters : Yes"},
-      {{"A.LMP", false, 0, false}, switches, 6, "-Respawn    : Yes"},
-      {{"A.LMP", false, 0, false}, switches, 7, "-Fast       : No"},
+      {{"A.LMP", false, false}, header_with(1, 1, 7, 1, 9, 0), 4, "Skill Level : 7 - Unknown"},
+      {{"A.LMP", false, false}, header_with(1, 1, 0, 1, 9, 0), 4, "Skill Level : 0 - Unknown"},
+      {{"A.LMP", false, false}, header_with(1, 1, 1, 1, 9, 0), 9, "Perspective : 10 - Unknown"},
+      {{"A.LMP", false, false}, switches, 5, "-NoMonsters : Yes"},
+      {{"A.LMP", false, false}, switches, 6, "-Respawn    : Yes"},
+      {{"A.LMP", false, false}, switches, 7, "-Fast       : No"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(line(unix_lines(report(c.options, c.header)), c.line), c.expected);
@@ -122,7 +122,7 @@ TEST(Report, DurationText) {
 
 TEST(Report, LongFileNameStaysOneLineOnTheStream) {
   const std::string name(150, 'N');
-  const std::string text = report({name + ".LMP", false, 0, false}, header_with(1, 1, 1, 1, 0, 0));
+  const std::string text = report({name + ".LMP", false, false}, header_with(1, 1, 1, 1, 0, 0));
   EXPECT_EQ(text.substr(0, text.find("\r\n")),
             "File Name   : " + name + ".LMP,   Version      : 109");
 }

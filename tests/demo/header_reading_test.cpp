@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/run_failure.hpp"
+#include "common/run_failure.hpp"
 #include "support/memory_files.hpp"
 
 namespace veldrix::demo {
@@ -84,10 +84,10 @@ TEST(HeaderReading, NoPlayerPresentFails) {
   files.files["EMPTY.LMP"] = {};
   files.files["TWOS.LMP"] =
       testing::demo_bytes(header_bytes({109, 2, 1, 5, 0, 0, 0, 0, 0, 2, 2, 0, 255}), 0);
-  EXPECT_THROW(read_demo_header(files, "EMPTY.LMP"), app::RunFailure);
-  EXPECT_THROW(read_demo_header(files, "TWOS.LMP"), app::RunFailure);
-  EXPECT_THROW(read_demo_header(files, "MISSING.LMP"), app::RunFailure);
-  EXPECT_THROW(check_demo_file(files, "MISSING.LMP"), app::RunFailure);
+  EXPECT_THROW(read_demo_header(files, "EMPTY.LMP"), RunFailure);
+  EXPECT_THROW(read_demo_header(files, "TWOS.LMP"), RunFailure);
+  EXPECT_THROW(read_demo_header(files, "MISSING.LMP"), RunFailure);
+  EXPECT_THROW(check_demo_file(files, "MISSING.LMP"), RunFailure);
   EXPECT_EQ(files.open_count(), 0u);
 }
 

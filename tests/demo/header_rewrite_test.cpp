@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/run_failure.hpp"
+#include "common/run_failure.hpp"
 #include "support/memory_files.hpp"
 
 namespace veldrix::demo {
@@ -17,10 +17,17 @@ struct Rewrite {
   RewriteResult result;
 };
 
+RewriteRequest request_for(bool warp, std::int16_t level, bool view) {
+  RewriteRequest request;
+  if (warp) request.new_map = level;
+  request.move_viewer = view;
+  return request;
+}
+
 Rewrite rewrite(Bytes file, bool warp, std::int16_t level, bool view) {
   MemoryFiles files;
   files.files["D.LMP"] = std::move(file);
-  const RewriteResult result = rewrite_demo_header(files, {"D.LMP", warp, level, view});
+  const RewriteResult result = rewrite_demo_header(files, "D.LMP", request_for(warp, level, view));
   EXPECT_EQ(files.open_count(), 0u);
   return {files.files["D.LMP"], result};
 }
@@ -100,7 +107,8 @@ TEST(HeaderRewrite, RefusesBeforeWriting) {
     MemoryFiles files;
     files.files["D.LMP"] = c.file;
     const Bytes before = files.files["D.LMP"];
-    EXPECT_THROW(rewrite_demo_header(files, {"D.LMP", c.warp, c.level, c.view}), app::RunFailure)
+    EXPECT_THROW(rewrite_demo_header(files, "D.LMP", request_for(c.warp, c.level, c.view)),
+                 RunFailure)
         << c.what;
     EXPECT_EQ(files.files["D.LMP"], before) << c.what;
     EXPECT_EQ(files.writes, 0u) << c.what;
@@ -113,7 +121,7 @@ TEST(HeaderRewrite, ReadOnlyFileFailsUnchanged) {
   files.files["D.LMP"] = testing::demo_bytes(header_bytes({109, 2, 1, 3, 0, 0, 0, 0, 0, 1}), 1);
   files.read_only.insert("D.LMP");
   const Bytes before = files.files["D.LMP"];
-  EXPECT_THROW(rewrite_demo_header(files, {"D.LMP", true, 5, false}), app::RunFailure);
+  EXPECT_THROW(rewrite_demo_header(files, "D.LMP", request_for(true, 5, false)), RunFailure);
   EXPECT_EQ(files.files["D.LMP"], before);
 }
 

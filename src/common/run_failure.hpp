@@ -1,0 +1,29 @@
+// What every failing operation raises; only the driver's failure trap catches it. It lives below
+// every layer, so the demo and console code can raise it without knowing the driver.
+#pragma once
+
+#include <string>
+
+namespace veldrix {
+
+enum class FailureKind {
+  open_failed,
+  read_failed,
+  length_failed,
+  write_failed,
+  close_failed,
+  lock_failed,
+  unreadable_number,       // the level text after -WARP cannot be read
+  level_not_storable,      // a negative level
+  level_zero,              // level 0 names no map
+  no_player_present,       // the header marks no player present
+  unknown_format_rewrite,  // a header no format claims, version 200 or more, cannot be rewritten
+  no_viewer_in_header,     // -VIEW on a Doom 1.2 header, which stores no viewing player
+};
+
+struct RunFailure {
+  FailureKind kind;
+  std::string reason = {};  // the operating system's message for a file failure, else empty
+};
+
+}  // namespace veldrix
