@@ -38,6 +38,12 @@ void print_player(ConsoleWriter& console, std::int64_t player, PrintEnding endin
   console.print_text(player_colour(player), ending);
 }
 
+// A line of its own, one text item, for what only some demos say.
+void print_optional_line(ConsoleWriter& console, std::string_view label,
+                         const std::optional<std::string>& text) {
+  if (text) console.print_text(std::string(label) + *text, last);
+}
+
 }  // namespace
 
 std::string_view game_name(const demo::DemoHeader& header) {
@@ -67,8 +73,8 @@ std::string duration_text(std::int64_t seconds) {
 
 void print_report(ConsoleWriter& console, const ReportRequest& request,
                   const demo::DemoHeader& header, const demo::RewriteResult& rewrite) {
-  console.print_text("File Name   : " + std::string(request.file_name) +
-                         ",   Version      :" + number_text(header.version),
+  console.print_text("File Name   : " + std::string(request.file_name) + ",   Version      :" +
+                         (header.version ? number_text(*header.version) : std::string(" none")),
                      last);
   console.print_text("Game        : " + std::string(game_name(header)), last);
 
@@ -109,6 +115,10 @@ void print_report(ConsoleWriter& console, const ReportRequest& request,
   console.print_text("(Game Tics),", more);
   console.print_text(duration_text(header.seconds), more);
   console.print_text(" (Minutes)", last);
+
+  print_optional_line(console, "Format      : ", header.format);
+  print_optional_line(console, "Recorded by : ", header.recorded_by);
+  print_optional_line(console, "Command line: ", header.command_line);
 }
 
 }  // namespace veldrix::console

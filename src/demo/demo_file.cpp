@@ -8,7 +8,6 @@ namespace veldrix::demo {
 
 namespace {
 
-
 platform::FileHandle open_or_fail(platform::FileAccess& files, const std::string& name,
                                   platform::OpenMode mode) {
   const std::optional<platform::FileHandle> handle = files.open_file(name, mode);

@@ -10,58 +10,118 @@
 
 namespace veldrix::demo {
 
-std::int16_t count_players(const HeaderBytes& header) {
-  const auto present = std::span(header).subspan(first_player_present_byte, player_slots);
-  return static_cast<std::int16_t>(std::count(present.begin(), present.end(), std::uint8_t{1}));
+namespace {
+
+// A field the format does not store reads as 0.
+std::int16_t field(const HeaderBytes& header, std::optional<std::size_t> offset) {
+  return offset ? header[*offset] : std::int16_t{0};
 }
+
+std::string_view prefix_label(HeaderPrefix prefix) {
+  switch (prefix) {
+    case HeaderPrefix::dsda:
+      return "DSDA, ";
+    case HeaderPrefix::umapinfo:
+      return "UMAPINFO, ";
+    case HeaderPrefix::none:
+      break;
+  }
+  return "";
+}
+
+// The Format line's text: the family's name, and the complevel the footer gives or else the
+// format's own. The Doom 1.4 .. 1.10 formats, which cannot say their complevel, name themselves
+// only when the footer gives one; a header no family claims never does.
+std::optional<std::string> format_text(const HeaderFormat& format,
+                                       const std::optional<std::string>& footer_complevel) {
+  if (!format.recognised || (!format.named_without_footer && !footer_complevel)) {
+    return std::nullopt;
+  }
+  std::string text(prefix_label(format.prefix));
+  text += format.name;
+  if (footer_complevel) {
+    text += ", complevel " + *footer_complevel;
+  } else if (format.complevel) {
+    text += ", complevel " + std::to_string(*format.complevel);
+  }
+  return text;
+}
+
+}  // namespace
 
 void check_demo_file(platform::FileAccess& files, const std::string& file_name) {
   DemoFile file(files, file_name, platform::OpenMode::read_only);
   file.close();
 }
 
-DemoHeader decode_header(const HeaderBytes& header) {
+DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
+                         const std::optional<DemoFooter>& footer) {
   DemoHeader decoded;
-  decoded.version = header[version_byte];
-  decoded.skill_number = static_cast<std::int16_t>(header[skill_byte] + 1);
-  decoded.episode = header[episode_byte];
-  decoded.mission = header[map_byte];
-  decoded.respawn = header[respawn_byte];
-  decoded.fast = header[fast_byte];
-  decoded.no_monsters = header[no_monsters_byte];
-  decoded.console_player = header[console_player_byte];
-  decoded.player_count = count_players(header);
+  if (format.version) decoded.version = header[*format.version];
+  decoded.skill_number = static_cast<std::int16_t>(header[format.skill] + 1);
+  decoded.episode = header[format.episode];
+  decoded.mission = header[format.map];
+  decoded.respawn = field(header, format.respawn);
+  decoded.fast = field(header, format.fast);
+  decoded.no_monsters = field(header, format.no_monsters);
+  decoded.console_player = field(header, format.console_player);
+  decoded.player_count = count_players(header, format);
+
+  // The footer of a header no family claims is used for its tics alone.
+  if (!format.recognised || !footer) {
+    decoded.format = format_text(format, std::nullopt);
+    return decoded;
+  }
+  const CommandLineSettings settings = read_command_line(footer->command_line.value_or(""));
+  // A header that stores no switches is played with those of the footer's command line.
+  if (!format.respawn) decoded.respawn = settings.respawn;
+  if (!format.fast) decoded.fast = settings.fast;
+  if (!format.no_monsters) decoded.no_monsters = settings.no_monsters;
+  decoded.format = format_text(format, settings.complevel);
+  decoded.recorded_by = footer->port_name;
+  decoded.command_line = footer->command_line;
   return decoded;
 }
 
-// The header is read, and so is the file's last part, where a PWAD footer would stand; a small
-// file is read in one piece. The recorded input between them is never read.
+// The header is read, and so is the file's last part, where a footer would stand; a small file
+// is read in one piece. The recorded input between them is never read.
 DemoHeader read_demo_header(platform::FileAccess& files, const std::string& file_name) {
   DemoFile file(files, file_name, platform::OpenMode::read_only);
   const std::uint64_t length = file.length();
 
-  std::array<std::uint8_t, header_size + footer_window> buffer;  // filled only as far as read
+  std::array<std::uint8_t, largest_header_size + footer_window> buffer;  // filled as far as read
   HeaderBytes header{};
-  std::span<const std::uint8_t> tail;
-  std::uint64_t tail_offset = 0;
+  FileTail tail;
   if (length <= buffer.size()) {
     const auto whole = std::span(buffer).first(static_cast<std::size_t>(length));
     file.read_at(0, whole);
     std::copy_n(whole.begin(), std::min(whole.size(), header.size()), header.begin());
-    tail = whole;
+    tail.bytes = whole;
   } else {
     file.read_at(0, header);
-    tail_offset = length - footer_window;
     const auto window = std::span(buffer).first(footer_window);
-    file.read_at(tail_offset, window);
-    tail = window;
+    tail.offset = length - footer_window;
+    file.read_at(tail.offset, window);
+    tail.bytes = window;
   }
+
+  const HeaderFormat format = recognise_format(header);
+  const std::int16_t players = count_players(header, format);
+  if (players == 0) throw RunFailure{FailureKind::no_player_present};
+  const std::uint64_t tic_size = format.record_size * static_cast<std::uint64_t>(players);
+  const std::optional<DemoFooter> footer =
+      format.stored_marker ? footer_after_marker(file, length, tail, *format.stored_marker)
+                           : find_footer(file, length, tail, format.header_end, tic_size);
   file.close();
 
-  DemoHeader decoded = decode_header(header);
-  if (decoded.player_count == 0) throw RunFailure{FailureKind::no_player_present};
-  decoded.tics = tics_before_footer(tail, tail_offset, decoded.player_count)
-                     .value_or(tics_from_length(length, decoded.player_count));
+  DemoHeader decoded = decode_header(header, format, footer);
+  if (format.stored_tics) {
+    decoded.tics = *format.stored_tics;
+  } else if (footer) {
+    decoded.tics = tics_before_marker(footer->marker, format.header_end, tic_size);
+  } else {
+    decoded.tics = tics_from_length(length, format.header_end, tic_size);
+  }
   decoded.seconds = seconds_from_tics(decoded.tics);
   return decoded;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "demo/demo_footer.hpp"
 #include "demo/demo_header.hpp"
+#include "demo/header_format.hpp"
 #include "platform/file_access.hpp"
 
 namespace veldrix::demo {
@@ -10,11 +13,14 @@ namespace veldrix::demo {
 // Opens the demo file for reading and closes it again; raises RunFailure when it cannot.
 void check_demo_file(platform::FileAccess& files, const std::string& file_name);
 
-// Reads and decodes the header, counts the players and works out the playing time. Raises
-// RunFailure when the file cannot be read or no player is present.
+// Reads and decodes the header in its own format, counts the players, works out the playing
+// time and reads the footer. Raises RunFailure when the file cannot be read or no player is
+// present.
 DemoHeader read_demo_header(platform::FileAccess& files, const std::string& file_name);
 
-// Decodes the header bytes; the playing time is left at 0.
-DemoHeader decode_header(const HeaderBytes& header);
+// Decodes the header's fields in the given format and what a footer adds; the playing time is
+// left at 0.
+DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
+                         const std::optional<DemoFooter>& footer);
 
 }  // namespace veldrix::demo

@@ -1,10 +1,12 @@
 #include "demo/header_rewrite.hpp"
 
+#include <algorithm>
 #include <span>
+#include <string_view>
 
 #include "common/run_failure.hpp"
 #include "demo/demo_file.hpp"
-#include "demo/demo_header.hpp"
+#include "demo/header_format.hpp"
 
 namespace veldrix::demo {
 
@@ -17,6 +19,45 @@ std::uint8_t next_console_player(std::uint8_t console_player, std::int16_t playe
   return next > player_count - 1 ? std::uint8_t{0} : static_cast<std::uint8_t>(next);
 }
 
+bool all_digits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The map's lump name in a UMAPINFO prefix follows the new map: "MAPnn" stays "MAP" with two
+// digits, "ExMy" keeps its episode; any other name stays as it is.
+void rename_map(std::span<std::uint8_t> name, std::int16_t map) {
+  const auto text = reinterpret_cast<const char*>(name.data());
+  const std::string_view current(text, std::find(text, text + name.size(), '\0') - text);
+  std::string renamed;
+  const std::string number = std::to_string(map);
+  if (current.size() == 5 && current.starts_with("MAP") && all_digits(current.substr(3))) {
+    renamed = "MAP" + std::string(number.size() < 2 ? 1 : 0, '0') + number;
+  } else if (current.size() > 3 && current[0] == 'E' && all_digits(current.substr(1, 1)) &&
+             current[2] == 'M' && all_digits(current.substr(3))) {
+    renamed = std::string(current.substr(0, 3)) + number;
+  } else {
+    return;
+  }
+  std::fill(name.begin(), name.end(), std::uint8_t{0});
+  std::copy_n(renamed.begin(), std::min(renamed.size(), name.size()), name.begin());
+}
+
+// Writes each run of bytes that differs between before and after, and nothing else.
+void write_changes(DemoFile& file, const HeaderBytes& before, const HeaderBytes& after) {
+  std::size_t at = 0;
+  while (at < before.size()) {
+    if (before[at] == after[at]) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < before.size() && before[end] != after[end]) ++end;
+    file.write_at(at, std::span(after).subspan(at, end - at));
+    at = end;
+  }
+}
+
 }  // namespace
 
 RewriteResult rewrite_demo_header(platform::FileAccess& files, const std::string& file_name,
@@ -27,25 +68,34 @@ RewriteResult rewrite_demo_header(platform::FileAccess& files, const std::string
     file.read_at(0, header);
     file.close();
   }
-  const std::int16_t player_count = count_players(header);
+  const HeaderFormat format = recognise_format(header);
+  const std::int16_t player_count = count_players(header, format);
   if (player_count == 0) throw RunFailure{FailureKind::no_player_present};
-  if (header[version_byte] >= first_later_engine_version) {
-    throw RunFailure{FailureKind::unknown_format_rewrite};
+  if (!format.recognised && header[0] >= first_unknown_later_version) {
+    throw RunFailure{FailureKind::unknown_format_rewrite, std::to_string(header[0])};
+  }
+  if (request.move_viewer && !format.console_player) {
+    throw RunFailure{FailureKind::no_viewer_in_header};
+  }
+  if (request.new_map && (*request.new_map < 0 || *request.new_map > highest_map_byte)) {
+    throw RunFailure{FailureKind::level_not_storable};
   }
 
-  const RewriteResult result{header[map_byte]};
+  const RewriteResult result{header[format.map]};
+  HeaderBytes rewritten = header;
   if (request.new_map) {
-    if (*request.new_map < 0 || *request.new_map > highest_map_byte) {
-      throw RunFailure{FailureKind::level_not_storable};
+    rewritten[format.map] = static_cast<std::uint8_t>(*request.new_map);
+    if (format.map_name) {
+      rename_map(std::span(rewritten).subspan(*format.map_name, map_name_size), *request.new_map);
     }
-    header[map_byte] = static_cast<std::uint8_t>(*request.new_map);
   }
   if (request.move_viewer) {
-    header[console_player_byte] = next_console_player(header[console_player_byte], player_count);
+    rewritten[*format.console_player] =
+        next_console_player(header[*format.console_player], player_count);
   }
 
   DemoFile file(files, file_name, platform::OpenMode::read_write);
-  file.write_at(0, std::span(header).first(rewritten_size));
+  write_changes(file, header, rewritten);
   file.close();
   return result;
 }

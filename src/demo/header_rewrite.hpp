@@ -18,9 +18,10 @@ struct RewriteResult {
   std::int16_t old_mission = 0;  // the map byte before the rewrite
 };
 
-// Writes the new map byte (-WARP) and the next viewing player (-VIEW) into the header, every
-// other byte of the file as it was. Raises RunFailure, before anything is written, for a level
-// that is no map byte, a header with no player present or a later engine's header.
+// Writes the new map (-WARP) and the next viewing player (-VIEW) into the header, in the places
+// of its own format; only the bytes that change are written. Raises RunFailure, before anything
+// is written, for a level that is no map byte, a header with no player present, a header no
+// format claims from version 200 on, and -VIEW on a header that stores no viewer.
 RewriteResult rewrite_demo_header(platform::FileAccess& files, const std::string& file_name,
                                   const RewriteRequest& request);
 

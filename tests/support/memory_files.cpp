@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "demo/demo_header.hpp"
 
 namespace veldrix::testing {
 
@@ -51,11 +50,10 @@ Bytes header_bytes(std::initializer_list<int> bytes) {
 }
 
 Bytes demo_bytes(Bytes header, std::int64_t tics) {
-  header.resize(demo::header_size);
-  const std::int64_t players =
-      std::count(header.begin() + demo::first_player_present_byte, header.end(), std::uint8_t{1});
+  header.resize(13);
+  const std::int64_t players = std::count(header.begin() + 9, header.end(), std::uint8_t{1});
   header.resize(header.size() + static_cast<std::size_t>(tics * 4 * players));
-  header.push_back(demo::end_marker);
+  header.push_back(0x80);
   return header;
 }
 
