@@ -26,12 +26,6 @@ std::string_view yes_no(std::int16_t value) {
   return value > 0 ? "Yes" : "No";
 }
 
-// The viewing player before -VIEW moved it on by one, back to 0 past the last player.
-std::int64_t previous_player(const demo::DemoHeader& header) {
-  const std::int64_t old = header.console_player - 1;
-  return old <= -1 ? header.player_count - 1 : old;
-}
-
 void print_player(ConsoleWriter& console, std::int64_t player, PrintEnding ending) {
   console.print_number(player + 1, more);
   console.print_text("- ", more);
@@ -105,7 +99,7 @@ void print_report(ConsoleWriter& console, const ReportRequest& request,
 
   console.print_text("Perspective :", more);
   if (request.show_old_viewer) {
-    print_player(console, previous_player(header), more);
+    print_player(console, rewrite.old_viewer, more);
     console.print_text(" -->", more);
   }
   print_player(console, header.console_player, last);

@@ -14,9 +14,15 @@ namespace {
 
 constexpr std::int16_t highest_map_byte = 255;
 
-std::uint8_t next_console_player(std::uint8_t console_player, std::int16_t player_count) {
-  const int next = console_player + 1;
-  return next > player_count - 1 ? std::uint8_t{0} : static_cast<std::uint8_t>(next);
+// The first present slot after the viewer's, in slot order, past the last slot back to the first.
+// A viewer on no slot (4 or more) moves to the first present one. At least one slot is present.
+std::uint8_t next_present_player(std::span<const std::uint8_t> slots, std::uint8_t viewer) {
+  const std::size_t from = viewer < slots.size() ? viewer + 1u : 0u;
+  for (std::size_t step = 0; step < slots.size(); ++step) {
+    const std::size_t slot = (from + step) % slots.size();
+    if (slots[slot] == 1) return static_cast<std::uint8_t>(slot);
+  }
+  return viewer;
 }
 
 bool all_digits(std::string_view text) {
@@ -62,15 +68,11 @@ void write_changes(DemoFile& file, const HeaderBytes& before, const HeaderBytes&
 
 RewriteResult rewrite_demo_header(platform::FileAccess& files, const std::string& file_name,
                                   const RewriteRequest& request) {
+  DemoFile file(files, file_name, platform::OpenMode::read_write);
   HeaderBytes header{};
-  {
-    DemoFile file(files, file_name, platform::OpenMode::read_write);
-    file.read_at(0, header);
-    file.close();
-  }
+  file.read_at(0, header);
   const HeaderFormat format = recognise_format(header);
-  const std::int16_t player_count = count_players(header, format);
-  if (player_count == 0) throw RunFailure{FailureKind::no_player_present};
+  if (count_players(header, format) == 0) throw RunFailure{FailureKind::no_player_present};
   if (!format.recognised && header[0] >= first_unknown_later_version) {
     throw RunFailure{FailureKind::unknown_format_rewrite, std::to_string(header[0])};
   }
@@ -80,8 +82,11 @@ RewriteResult rewrite_demo_header(platform::FileAccess& files, const std::string
   if (request.new_map && (*request.new_map < 0 || *request.new_map > highest_map_byte)) {
     throw RunFailure{FailureKind::level_not_storable};
   }
+  if (request.new_map == 0) throw RunFailure{FailureKind::level_zero};
 
-  const RewriteResult result{header[format.map]};
+  const RewriteResult result{
+      header[format.map],
+      static_cast<std::int16_t>(format.console_player ? header[*format.console_player] : 0)};
   HeaderBytes rewritten = header;
   if (request.new_map) {
     rewritten[format.map] = static_cast<std::uint8_t>(*request.new_map);
@@ -91,10 +96,10 @@ RewriteResult rewrite_demo_header(platform::FileAccess& files, const std::string
   }
   if (request.move_viewer) {
     rewritten[*format.console_player] =
-        next_console_player(header[*format.console_player], player_count);
+        next_present_player(std::span(header).subspan(format.first_player_slot, player_slots),
+                            header[*format.console_player]);
   }
 
-  DemoFile file(files, file_name, platform::OpenMode::read_write);
   write_changes(file, header, rewritten);
   file.close();
   return result;

@@ -14,14 +14,17 @@ struct RewriteRequest {
   bool move_viewer = false;
 };
 
+// The header's values as they stood before the rewrite, for the report to show beside the new.
 struct RewriteResult {
-  std::int16_t old_mission = 0;  // the map byte before the rewrite
+  std::int16_t old_mission = 0;  // the map byte
+  std::int16_t old_viewer = 0;   // the viewing player's byte (0-based)
 };
 
-// Writes the new map (-WARP) and the next viewing player (-VIEW) into the header, in the places
-// of its own format; only the bytes that change are written. Raises RunFailure, before anything
-// is written, for a level that is no map byte, a header with no player present, a header no
-// format claims from version 200 on, and -VIEW on a header that stores no viewer.
+// Writes the new map (-WARP) and the next present player as the viewer (-VIEW) into the header,
+// in the places of its own format; only the bytes that change are written, in one read-modify-
+// write of the file opened once. Raises RunFailure, before anything is written, for a level that
+// is no map (0, negative or above 255), a header with no player present, a header no format
+// claims from version 200 on, and -VIEW on a header that stores no viewer.
 RewriteResult rewrite_demo_header(platform::FileAccess& files, const std::string& file_name,
                                   const RewriteRequest& request);
 

@@ -50,7 +50,8 @@ TEST(Report, WarpShowsTheOldMissionWithAnArrow) {
 
 TEST(Report, ViewShowsThePreviousPlayerWithAnArrow) {
   const ReportRequest options{"COOP.LMP", false, true};
-  EXPECT_EQ(report(options, header_with(2, 5, 5, 4, 0, 420)), testing::view_report);
+  EXPECT_EQ(report(options, header_with(2, 5, 5, 4, 0, 420), demo::RewriteResult{5, 3}),
+            testing::view_report);
 }
 
 std::string line(const std::string& text, std::size_t index) {
@@ -63,36 +64,63 @@ TEST(Report, ArrowFormsAndNamesOutsideTheTables) {
   struct Case {
     ReportRequest options;
     demo::DemoHeader header;
+    demo::RewriteResult before;
     std::size_t line;
     std::string_view expected;
   };
   demo::DemoHeader switches = header_with(1, 1, 1, 1, 0, 0);
   switches.no_monsters = 255;
   switches.respawn = 1;
+  const ReportRequest plain{"A.LMP", false, false};
+  const ReportRequest view{"A.LMP", false, true};
+  const ReportRequest both{"A.LMP", true, true};
   const Case cases[] = {
-      {{"A.LMP", false, true},
-       header_with(1, 1, 1, 1, 0, 0),
-       9,
-       "Perspective : 1 - Green --> 1 - Green"},
-      {{"A.LMP", false, true},
-       header_with(1, 1, 1, 2, 1, 0),
-       9,
-       "Perspective : 1 - Green --> 2 - Indigo"},
-      {{"A.LMP", true, true}, header_with(1, 7, 1, 2, 0, 0), 3, "Mission     : 0 --> 7 "},
-      {{"A.LMP", true, true},
-       header_with(1, 7, 1, 2, 0, 0),
-       9,
-       "Perspective : 2 - Indigo --> 1 - Green"},
-      {{"A.LMP", false, false}, header_with(1, 1, 7, 1, 9, 0), 4, "Skill Level : 7 - Unknown"},
-      {{"A.LMP", false, false}, header_with(1, 1, 0, 1, 9, 0), 4, "Skill Level : 0 - Unknown"},
-      {{"A.LMP", false, false}, header_with(1, 1, 1, 1, 9, 0), 9, "Perspective : 10 - Unknown"},
-      {{"A.LMP", false, false}, switches, 5, "-NoMonsters : Yes"},
-      {{"A.LMP", false, false}, switches, 6, "-Respawn    : Yes"},
-      {{"A.LMP", false, false}, switches, 7, "-Fast       : No"},
+      {view, header_with(1, 1, 1, 1, 0, 0), {1, 0}, 9, "Perspective : 1 - Green --> 1 - Green"},
+      {view, header_with(1, 1, 1, 2, 1, 0), {1, 0}, 9, "Perspective : 1 - Green --> 2 - Indigo"},
+      // The viewer as it was read, even one on no slot.
+      {view, header_with(1, 1, 1, 1, 0, 0), {1, 5}, 9, "Perspective : 6 - Unknown --> 1 - Green"},
+      {view, header_with(1, 1, 1, 2, 2, 0), {1, 7}, 9, "Perspective : 8 - Unknown --> 3 - Brown"},
+      {both, header_with(1, 7, 1, 2, 0, 0), {0, 1}, 3, "Mission     : 0 --> 7 "},
+      {both, header_with(1, 7, 1, 2, 0, 0), {0, 1}, 9, "Perspective : 2 - Indigo --> 1 - Green"},
+      {plain, header_with(1, 1, 7, 1, 9, 0), {}, 4, "Skill Level : 7 - Unknown"},
+      {plain, header_with(1, 1, 0, 1, 9, 0), {}, 4, "Skill Level : 0 - Unknown"},
+      {plain, header_with(1, 1, 1, 1, 9, 0), {}, 9, "Perspective : 10 - Unknown"},
+      {plain, switches, {}, 5, "-NoMonsters : Yes"},
+      {plain, switches, {}, 6, "-Respawn    : Yes"},
+      {plain, switches, {}, 7, "-Fast       : No"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(line(unix_lines(report(c.options, c.header)), c.line), c.expected);
+    EXPECT_EQ(line(unix_lines(report(c.options, c.header, c.before)), c.line), c.expected);
   }
+}
+
+TEST(Report, TheFormatAndFooterLinesFollowTheDuration) {
+  demo::DemoHeader header = header_with(1, 3, 4, 1, 0, 7);
+  header.version = std::nullopt;
+  header.format = "Doom 1.2, complevel 0";
+  header.recorded_by = "dsda-doom 0.25.6";
+  header.command_line = "-iwad \"freedoom1.wad\" -fast";
+  EXPECT_EQ(unix_lines(report({"A.LMP", false, false}, header)),
+            "File Name   : A.LMP,   Version      : none\n"
+            "Game        : Doom, or Doom 2\n"
+            "Episode     : 1 \n"
+            "Mission     : 3 \n"
+            "Skill Level : 4 - Ultra-Violence.\n"
+            "-NoMonsters : No\n"
+            "-Respawn    : No\n"
+            "-Fast       : No\n"
+            "# of Players: 1 \n"
+            "Perspective : 1 - Green\n"
+            "Duration    : 245 (Game Tics), 0:07 (Minutes)\n"
+            "Format      : Doom 1.2, complevel 0\n"
+            "Recorded by : dsda-doom 0.25.6\n"
+            "Command line: -iwad \"freedoom1.wad\" -fast\n");
+  // Each only when it applies; an empty lump still shows its label.
+  header.format = std::nullopt;
+  header.recorded_by = "";
+  header.command_line = std::nullopt;
+  const std::string text = unix_lines(report({"A.LMP", false, false}, header));
+  EXPECT_TRUE(text.ends_with("(Minutes)\nRecorded by : \n")) << text;
 }
 
 TEST(Report, GameName) {

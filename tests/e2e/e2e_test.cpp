@@ -127,12 +127,13 @@ TEST_F(EndToEnd, WarpAndViewOnTheSamplesChangeExactlyTheirBytes) {
   EXPECT_EQ(file("FD1DEMO1.LMP"), expected);
 }
 
-TEST_F(EndToEnd, ViewMovesOnInATwoPlayerDemo) {
+TEST_F(EndToEnd, ViewMovesOnToTheNextPresentPlayer) {
+  // Players 1 and 3 present: the view goes from one to the other and back.
   write_file(folder.path() / "TWO.LMP", demo_file({109, 2, 1, 3, 0, 0, 0, 0, 0, 1, 0, 1}, 70));
-  EXPECT_NE(run({"two", "-view"}).output.find("Perspective : 1 - Green --> 2 - Indigo\r\n"),
+  EXPECT_NE(run({"two", "-view"}).output.find("Perspective : 1 - Green --> 3 - Brown\r\n"),
             std::string::npos);
-  EXPECT_EQ(file("TWO.LMP")[8], 1);
-  EXPECT_NE(run({"two", "-view"}).output.find("Perspective : 2 - Indigo --> 1 - Green\r\n"),
+  EXPECT_EQ(file("TWO.LMP")[8], 2);
+  EXPECT_NE(run({"two", "-view"}).output.find("Perspective : 3 - Brown --> 1 - Green\r\n"),
             std::string::npos);
   EXPECT_EQ(file("TWO.LMP")[8], 0);
 }
