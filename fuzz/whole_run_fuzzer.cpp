@@ -147,11 +147,19 @@ std::string expected_duration_line(const DemoCase& demo, const Bytes& held) {
          static_cast<char>('0' + rest / 10) + static_cast<char>('0' + rest % 10) + " (Minutes)\r\n";
 }
 
+// The version bytes read as the 13-byte header with 4-byte tics (Doom 1.4 .. 1.10, and every
+// version no family claims below 200); the other families have layouts of their own.
+bool thirteen_byte_header(const Bytes& held) {
+  const int version = held.empty() ? 0 : held[0];
+  return (version >= 5 && version <= 110) || (version >= 112 && version < 200);
+}
+
 // Held bytes that could hide a second PWAD footer leave the playing time to the tool.
 bool oracle_applies(const RunInput& input, const DemoCase& demo, int width) {
   const std::string_view held(reinterpret_cast<const char*>(demo.file.head.data()),
                               demo.file.head.size());
-  return width >= 80 && held.find("PWAD") == std::string_view::npos &&
+  return width >= 80 && thirteen_byte_header(input.held) &&
+         held.find("PWAD") == std::string_view::npos &&
          players_present(input.held) > 0;
 }
 
@@ -171,8 +179,12 @@ void check_file(const RunInput& input, int status, const FakeDemoFile& before,
   require(before.length == files.file.length, "a report changed the file's length");
   if (!input.warp && !input.view) require(!files.last_write_call, "a plain report wrote");
   for (const std::uint64_t offset : changed) {
-    require((offset == 3 && input.warp) || (offset == 8 && input.view),
-            "a rewrite changed a byte other than the map and viewing-player bytes");
+    if (thirteen_byte_header(input.held)) {
+      require((offset == 3 && input.warp) || (offset == 8 && input.view),
+              "a rewrite changed a byte other than the map and viewing-player bytes");
+    } else {
+      require(offset < 347, "a rewrite changed a byte past the largest header");
+    }
   }
 }
 
