@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up cost of veldrix beside a minimal static C program that makes only the system calls a
-# report needs (bench/minimal_report.c). For three demos, the bundled FD1DEMO1.LMP, a 14-byte
-# one-player demo and a 5 GiB sparse demo, it measures both programs side by side:
+# report needs (bench/minimal_report.c). For the bundled FD1DEMO1.LMP, a 14-byte one-player demo, a
+# 5 GiB sparse demo and one demo of each other family (tests/formats/fixtures), it measures both
+# programs side by side:
 #   instructions  callgrind's "Collected" total (repeatable from run to run)
 #   syscalls      strace -f -c, every call of the process from execve to exit
 #   wall          median over RUNS runs of each, the two programs taking turns (bench/wall_timer.c)
@@ -58,13 +59,20 @@ printf "$one_player_header\200" >TINY.LMP
 printf "$one_player_header" >HUGE.LMP
 truncate -s 5G HUGE.LMP
 inputs=(FD1DEMO1.LMP TINY.LMP HUGE.LMP)
+# One demo of each other family, from the format fixtures: Doom 1.2, 1.6, longtics, Boom 2.00 and
+# 2.02, MBF, LxDoom, PrBoom+, MBF21, and the DSDA and UMAPINFO prefixes.
+family_demos=(DOOM12.LMP CL1.LMP LONGTICS.LMP BOOM200.LMP CL9.LMP CL11NET.LMP LXDOOM.LMP CL17.LMP
+  CL21NOMO.LMP DSDA.LMP UMAPINFO.LMP)
+for demo in "${family_demos[@]}"; do cp "$repo/tests/formats/fixtures/$demo" "$demo"; done
 
-# The minimal program prints the same bytes as veldrix, so the two do the same work.
+# The minimal program prints the same bytes as veldrix, so the two do the same work. It reads
+# every demo as a 13-byte header: for the other families it stands for the system calls only.
 for input in "${inputs[@]}"; do
   "$veldrix" "$input" </dev/null >veldrix.out 2>/dev/null || true
   "$minimal" "$input" </dev/null >minimal.out 2>/dev/null || true
   cmp -s veldrix.out minimal.out || echo "run.sh: note: the two reports on $input differ" >&2
 done
+inputs+=("${family_demos[@]}")
 
 if [ "${BENCH_ENV:-}" = inherit ]; then
   quiet_env=(env)
