@@ -122,7 +122,7 @@ std::optional<std::uint64_t> marker_before_directory(FileEnd& end, FileTail tail
     const std::uint64_t offset = little_endian_32(entry);
     if (offset < pwad_header_size) return std::nullopt;
     data_end = std::max(data_end, offset + little_endian_32(entry + 4));
-    for (const std::uint64_t gap : {0, 1}) {
+    for (const std::uint64_t gap : {std::uint64_t{0}, std::uint64_t{1}}) {
       if (directory < data_end + gap + records_from + 1) continue;
       const std::uint64_t start = directory - data_end - gap;
       if (length - start > largest_footer || (start - 1 - records_from) % record_size != 0)

@@ -34,7 +34,8 @@ bool all_digits(std::string_view text) {
 // digits, "ExMy" keeps its episode; any other name stays as it is.
 void rename_map(std::span<std::uint8_t> name, std::int16_t map) {
   const auto text = reinterpret_cast<const char*>(name.data());
-  const std::string_view current(text, std::find(text, text + name.size(), '\0') - text);
+  const std::string_view current(
+      text, static_cast<std::size_t>(std::find(text, text + name.size(), '\0') - text));
   std::string renamed;
   const std::string number = std::to_string(map);
   if (current.size() == 5 && current.starts_with("MAP") && all_digits(current.substr(3))) {
