@@ -33,9 +33,12 @@ void print_player(ConsoleWriter& console, std::int64_t player, PrintEnding endin
 }
 
 // A line of its own, one text item, for what only some demos say.
-void print_optional_line(ConsoleWriter& console, std::string_view label,
+void print_optional_line(ConsoleWriter& console, std::string& line, std::string_view label,
                          const std::optional<std::string>& text) {
-  if (text) console.print_text(std::string(label) + *text, last);
+  if (!text) return;
+  line.assign(label);
+  line += *text;
+  console.print_text(line, last);
 }
 
 }  // namespace
@@ -110,9 +113,10 @@ void print_report(ConsoleWriter& console, const ReportRequest& request,
   console.print_text(duration_text(header.seconds), more);
   console.print_text(" (Minutes)", last);
 
-  print_optional_line(console, "Format      : ", header.format);
-  print_optional_line(console, "Recorded by : ", header.recorded_by);
-  print_optional_line(console, "Command line: ", header.command_line);
+  std::string line;  // one buffer for the three lines
+  print_optional_line(console, line, "Format      : ", header.format);
+  print_optional_line(console, line, "Recorded by : ", header.recorded_by);
+  print_optional_line(console, line, "Command line: ", header.command_line);
 }
 
 }  // namespace veldrix::console

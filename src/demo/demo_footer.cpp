@@ -23,13 +23,9 @@ std::uint32_t little_endian_32(const std::uint8_t* bytes) {
          std::uint32_t{bytes[3]} << 24;
 }
 
-struct Lump {
-  std::string_view name;
-  std::span<const std::uint8_t> data;
-};
-
-// The lumps of the PWAD that fills wad, when its directory and every lump fit inside it.
-std::optional<std::vector<Lump>> read_pwad(std::span<const std::uint8_t> wad) {
+// The footer that the PWAD filling wad makes, when its directory and every lump fit inside it:
+// the texts of the first lump of each name wanted.
+std::optional<DemoFooter> read_pwad(std::span<const std::uint8_t> wad, std::uint64_t marker) {
   if (wad.size() < pwad_header_size || std::memcmp(wad.data(), pwad_signature, 4) != 0) {
     return std::nullopt;
   }
@@ -40,29 +36,25 @@ std::optional<std::vector<Lump>> read_pwad(std::span<const std::uint8_t> wad) {
       count > (size - directory) / pwad_entry_size) {
     return std::nullopt;
   }
-  std::vector<Lump> lumps;
-  lumps.reserve(static_cast<std::size_t>(count));
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint8_t* entry = wad.data() + directory + i * pwad_entry_size;
-    const std::uint64_t offset = little_endian_32(entry);
-    const std::uint64_t length = little_endian_32(entry + 4);
+  const auto entries = wad.subspan(static_cast<std::size_t>(directory),
+                                   static_cast<std::size_t>(count * pwad_entry_size));
+  for (std::size_t at = 0; at < entries.size(); at += pwad_entry_size) {
+    const std::uint64_t offset = little_endian_32(&entries[at]);
+    const std::uint64_t length = little_endian_32(&entries[at + 4]);
     if (offset > size || length > size - offset) return std::nullopt;
-    const char* name = reinterpret_cast<const char*>(entry + 8);
-    lumps.push_back(
-        {std::string_view(name, strnlen(name, lump_name_size)),
-         wad.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length))});
   }
-  return lumps;
-}
-
-// The texts of the first lump of each name wanted.
-DemoFooter footer_of(const std::vector<Lump>& lumps, std::uint64_t marker) {
   DemoFooter footer;
   footer.marker = marker;
-  for (const Lump& lump : lumps) {
-    if (lump.name == "PORTNAME" && !footer.port_name) footer.port_name = footer_text(lump.data);
-    if (lump.name == "CMDLINE" && !footer.command_line)
-      footer.command_line = footer_text(lump.data);
+  for (std::size_t at = 0; at < entries.size(); at += pwad_entry_size) {
+    const char* name = reinterpret_cast<const char*>(&entries[at + 8]);
+    const std::string_view lump_name(name, strnlen(name, lump_name_size));
+    std::optional<std::string>* text = lump_name == "PORTNAME"  ? &footer.port_name
+                                       : lump_name == "CMDLINE" ? &footer.command_line
+                                                                : nullptr;
+    if (text != nullptr && !*text) {
+      *text = footer_text(
+          wad.subspan(little_endian_32(&entries[at]), little_endian_32(&entries[at + 4])));
+    }
   }
   return footer;
 }
@@ -102,9 +94,7 @@ class FileEnd {
 
 std::optional<DemoFooter> footer_at(FileEnd& end, std::uint64_t marker) {
   if (marker + 1 >= end.length() || end.length() - marker - 1 > largest_footer) return std::nullopt;
-  const std::optional<std::vector<Lump>> lumps = read_pwad(end.from(marker + 1));
-  if (!lumps) return std::nullopt;
-  return footer_of(*lumps, marker);
+  return read_pwad(end.from(marker + 1), marker);
 }
 
 // A footer larger than the tail. Every recorder puts the directory at the end of the file, right

@@ -37,12 +37,19 @@ std::optional<std::string> format_text(const HeaderFormat& format,
   if (!format.recognised || (!format.named_without_footer && !footer_complevel)) {
     return std::nullopt;
   }
-  std::string text(prefix_label(format.prefix));
+  constexpr std::string_view complevel_label = ", complevel ";
+  std::string text;
+  text.reserve(64);
+  text += prefix_label(format.prefix);
   text += format.name;
   if (footer_complevel) {
-    text += ", complevel " + *footer_complevel;
+    text += complevel_label;
+    text += *footer_complevel;
   } else if (format.complevel) {
-    text += ", complevel " + std::to_string(*format.complevel);
+    const char digits[] = {static_cast<char>('0' + *format.complevel / 10),
+                           static_cast<char>('0' + *format.complevel % 10)};
+    text += complevel_label;
+    text.append(digits + (*format.complevel < 10 ? 1 : 0), digits + 2);
   }
   return text;
 }
@@ -55,7 +62,7 @@ void check_demo_file(platform::FileAccess& files, const std::string& file_name) 
 }
 
 DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
-                         const std::optional<DemoFooter>& footer) {
+                         std::optional<DemoFooter> footer) {
   DemoHeader decoded;
   if (format.version) decoded.version = header[*format.version];
   decoded.skill_number = static_cast<std::int16_t>(header[format.skill] + 1);
@@ -72,14 +79,15 @@ DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
     decoded.format = format_text(format, std::nullopt);
     return decoded;
   }
-  const CommandLineSettings settings = read_command_line(footer->command_line.value_or(""));
+  const CommandLineSettings settings =
+      read_command_line(footer->command_line ? std::string_view(*footer->command_line) : "");
   // A header that stores no switches is played with those of the footer's command line.
   if (!format.respawn) decoded.respawn = settings.respawn;
   if (!format.fast) decoded.fast = settings.fast;
   if (!format.no_monsters) decoded.no_monsters = settings.no_monsters;
   decoded.format = format_text(format, settings.complevel);
-  decoded.recorded_by = footer->port_name;
-  decoded.command_line = footer->command_line;
+  decoded.recorded_by = std::move(footer->port_name);
+  decoded.command_line = std::move(footer->command_line);
   return decoded;
 }
 
@@ -109,16 +117,18 @@ DemoHeader read_demo_header(platform::FileAccess& files, const std::string& file
   const std::int16_t players = count_players(header, format);
   if (players == 0) throw RunFailure{FailureKind::no_player_present};
   const std::uint64_t tic_size = format.record_size * static_cast<std::uint64_t>(players);
-  const std::optional<DemoFooter> footer =
+  std::optional<DemoFooter> footer =
       format.stored_marker ? footer_after_marker(file, length, tail, *format.stored_marker)
                            : find_footer(file, length, tail, format.header_end, tic_size);
   file.close();
 
-  DemoHeader decoded = decode_header(header, format, footer);
+  const std::optional<std::uint64_t> marker =
+      footer ? std::optional<std::uint64_t>(footer->marker) : std::nullopt;
+  DemoHeader decoded = decode_header(header, format, std::move(footer));
   if (format.stored_tics) {
     decoded.tics = *format.stored_tics;
-  } else if (footer) {
-    decoded.tics = tics_before_marker(footer->marker, format.header_end, tic_size);
+  } else if (marker) {
+    decoded.tics = tics_before_marker(*marker, format.header_end, tic_size);
   } else {
     decoded.tics = tics_from_length(length, format.header_end, tic_size);
   }

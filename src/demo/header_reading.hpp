@@ -21,6 +21,6 @@ DemoHeader read_demo_header(platform::FileAccess& files, const std::string& file
 // Decodes the header's fields in the given format and what a footer adds; the playing time is
 // left at 0.
 DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
-                         const std::optional<DemoFooter>& footer);
+                         std::optional<DemoFooter> footer);
 
 }  // namespace veldrix::demo
