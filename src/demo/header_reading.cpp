@@ -15,7 +15,7 @@ std::int16_t count_players(const HeaderBytes& header) {
   return static_cast<std::int16_t>(std::count(present.begin(), present.end(), std::uint8_t{1}));
 }
 
-void check_demo_file(platform::FileAccess& files, const std::string& file_name) {
+void check_demo_file(platform::FileAccess& files, const platform::FileName& file_name) {
   DemoFile file(files, file_name, platform::OpenMode::read_only);
   file.close();
 }
@@ -36,7 +36,7 @@ DemoHeader decode_header(const HeaderBytes& header) {
 
 // The header is read, and so is the file's last part, where a PWAD footer would stand; a small
 // file is read in one piece. The recorded input between them is never read.
-DemoHeader read_demo_header(platform::FileAccess& files, const std::string& file_name) {
+DemoHeader read_demo_header(platform::FileAccess& files, const platform::FileName& file_name) {
   DemoFile file(files, file_name, platform::OpenMode::read_only);
   const std::uint64_t length = file.length();
 

@@ -19,7 +19,7 @@ std::uint8_t next_console_player(std::uint8_t console_player, std::int16_t playe
 
 }  // namespace
 
-RewriteResult rewrite_demo_header(platform::FileAccess& files, const std::string& file_name,
+RewriteResult rewrite_demo_header(platform::FileAccess& files, const platform::FileName& file_name,
                                   const RewriteRequest& request) {
   HeaderBytes header{};
   {

@@ -21,7 +21,7 @@ struct RewriteResult {
 // Writes the new map byte (-WARP) and the next viewing player (-VIEW) into the header, every
 // other byte of the file as it was. Raises RunFailure, before anything is written, for a level
 // that is no map byte, a header with no player present or a later engine's header.
-RewriteResult rewrite_demo_header(platform::FileAccess& files, const std::string& file_name,
+RewriteResult rewrite_demo_header(platform::FileAccess& files, const platform::FileName& file_name,
                                   const RewriteRequest& request);
 
 }  // namespace veldrix::demo
