@@ -17,6 +17,7 @@ struct RunSettings {
   std::filesystem::path directory = ".";  // working directory of the run
   std::vector<std::string> run_as;        // a command that runs the binary, e.g. setpriv ...;
                                           // it runs a copy of the binary in a folder all may read
+  int standard_input = -1;                // a descriptor to read from instead of /dev/null
 };
 
 // The command that runs the binary under test: VELDRIX_UNDER_TEST (words split at blanks, such as
