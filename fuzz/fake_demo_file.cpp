@@ -53,49 +53,60 @@ void FakeFiles::require_open(platform::FileHandle handle) const {
   require(open_handles.contains(handle), "a call on a handle that is not open");
 }
 
-std::optional<platform::FileHandle> FakeFiles::open_file(const std::string& name,
-                                                         platform::OpenMode mode) {
+platform::FileResult<platform::FileHandle> FakeFiles::open_file(const platform::FileName& name,
+                                                                platform::OpenMode mode) {
   require(open_handles.empty(), "a second file opened while one is open");
-  if (!may_proceed() || name != name_) return std::nullopt;
+  if (!may_proceed()) return {std::nullopt, "Input/output error"};
+  if (name.typed != name_ && name.upper != name_)
+    return {std::nullopt, "No such file or directory"};
   const platform::FileHandle handle = next_handle_++;
   open_handles.insert(handle);
   if (mode == platform::OpenMode::read_write) writable_.insert(handle);
-  return handle;
+  return {handle};
 }
 
-std::optional<std::size_t> FakeFiles::read_at(platform::FileHandle handle, std::uint64_t offset,
-                                              std::span<std::uint8_t> out) {
+platform::FileResult<std::size_t> FakeFiles::read_at(platform::FileHandle handle,
+                                                     std::uint64_t offset,
+                                                     std::span<std::uint8_t> out) {
   require_open(handle);
-  if (!may_proceed()) return std::nullopt;
+  if (!may_proceed()) return {std::nullopt, "Input/output error"};
   std::size_t count = 0;
   for (; count < out.size() && offset + count < file.length; ++count) {
     out[count] = file.byte_at(offset + count);
   }
-  return count;
+  return {count};
 }
 
-std::optional<std::uint64_t> FakeFiles::file_length(platform::FileHandle handle) {
+platform::FileResult<std::uint64_t> FakeFiles::file_length(platform::FileHandle handle) {
   require_open(handle);
-  if (!may_proceed()) return std::nullopt;
-  return file.length;
+  if (!may_proceed()) return {std::nullopt, "Input/output error"};
+  return {file.length};
 }
 
-bool FakeFiles::write_at(platform::FileHandle handle, std::uint64_t offset,
-                         std::span<const std::uint8_t> bytes) {
+platform::FileStatus FakeFiles::write_at(platform::FileHandle handle, std::uint64_t offset,
+                                         std::span<const std::uint8_t> bytes) {
   require_open(handle);
   require(writable_.contains(handle), "a write on a file opened for reading");
-  if (!may_proceed()) return false;
+  if (!may_proceed()) return {false, "No space left on device"};
   file.write(offset, bytes.data(), bytes.size());
   last_write_call = calls_ - 1;
-  return true;
+  return {true};
+}
+
+platform::FileStatus FakeFiles::lock_file(platform::FileHandle handle) {
+  require_open(handle);
+  require(writable_.contains(handle), "a lock on a file opened for reading");
+  if (!may_proceed()) return {false, "No locks available"};
+  return {true};
 }
 
 // A close that fails still releases the handle, as a failed close does on POSIX.
-bool FakeFiles::close_file(platform::FileHandle handle) {
+platform::FileStatus FakeFiles::close_file(platform::FileHandle handle) {
   require_open(handle);
   open_handles.erase(handle);
   writable_.erase(handle);
-  return may_proceed();
+  if (!may_proceed()) return {false, "Input/output error"};
+  return {true};
 }
 
 }  // namespace veldrix::fuzzing

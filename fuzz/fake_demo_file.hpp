@@ -33,14 +33,15 @@ class FakeFiles final : public platform::FileAccess {
   FakeFiles(std::string name, FakeDemoFile demo, std::optional<unsigned> failing_call)
       : file(std::move(demo)), name_(std::move(name)), failing_call_(failing_call) {}
 
-  std::optional<platform::FileHandle> open_file(const std::string& name,
-                                                platform::OpenMode mode) override;
-  std::optional<std::size_t> read_at(platform::FileHandle handle, std::uint64_t offset,
-                                     std::span<std::uint8_t> out) override;
-  std::optional<std::uint64_t> file_length(platform::FileHandle handle) override;
-  bool write_at(platform::FileHandle handle, std::uint64_t offset,
-                std::span<const std::uint8_t> bytes) override;
-  bool close_file(platform::FileHandle handle) override;
+  platform::FileResult<platform::FileHandle> open_file(const platform::FileName& name,
+                                                       platform::OpenMode mode) override;
+  platform::FileResult<std::size_t> read_at(platform::FileHandle handle, std::uint64_t offset,
+                                            std::span<std::uint8_t> out) override;
+  platform::FileResult<std::uint64_t> file_length(platform::FileHandle handle) override;
+  platform::FileStatus write_at(platform::FileHandle handle, std::uint64_t offset,
+                                std::span<const std::uint8_t> bytes) override;
+  platform::FileStatus lock_file(platform::FileHandle handle) override;
+  platform::FileStatus close_file(platform::FileHandle handle) override;
 
   FakeDemoFile file;
   std::set<platform::FileHandle> open_handles;

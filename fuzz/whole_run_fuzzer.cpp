@@ -9,6 +9,7 @@
 //   bytes 3-10 a number (little-endian) for the length or the tics before the footer
 //   byte 11    the length of the level text (0 to 3), followed by the level text
 //   the rest   the bytes held at the start of the file, its header first
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -196,18 +197,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const DemoCase demo = make_demo(*input);
   fuzzing::FakeFiles files(std::string(demo_name), demo.file, input->failing_call);
   testing::StringSink sink;
+  testing::StringSink diagnostics;
   int status = -1;
   {
     console::ConsoleWriter console(
         input->screen ? console::Destination::screen : console::Destination::stream, input->width,
         sink);
-    status = app::run(command_tail(*input), console, files);
+    status = app::run(command_tail(*input), console, files, diagnostics);
   }
 
   require(status == 0 || status == 1, "an exit status other than 0 or 1");
   require(files.open_handles.empty(), "a file left open at the end of the run");
   require(!files.failed_call || status == 1, "a failing file-system call went unnoticed");
   require(sink.text.find(" in module ") == std::string::npos, "a failure the trap did not take");
+  // A failure tells one reason, a help request, version or report none.
+  const auto diagnostic_lines = std::count(diagnostics.text.begin(), diagnostics.text.end(), '\n');
+  require(diagnostic_lines == (status == 1 ? 1 : 0), "not one diagnostic line for a failure");
+  require(diagnostics.text.starts_with("veldrix: ") || diagnostics.text.empty(),
+          "a diagnostic line that does not start with the program name");
+  require(fuzzing::has_no_raw_control_bytes(diagnostics.text),
+          "a raw control byte in a diagnostic");
   require(fuzzing::line_ends_are_pairs(sink.text), "a lone carriage return or line feed");
   if (input->screen) {
     require(fuzzing::has_no_raw_control_bytes(sink.text), "a raw control byte on the screen");

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the .deb from a built tree, unpacks it into a scratch root with dpkg -x (nothing is
 # installed into the system), and checks what a user of the package gets: the control fields, the
-# man page, and the installed binary's report on a copy of a sample demo, byte for byte.
+# man page, the text manual, and the installed binary's report on a copy of a sample demo, byte for byte.
 #   deb_install_test.sh BUILD_DIR SAMPLE_DEMO
 set -euo pipefail
 build=$1
@@ -36,6 +36,9 @@ dpkg -x "$deb" "$root"
 [ -f "$root/usr/share/man/man1/veldrix.1" ] || [ -f "$root/usr/share/man/man1/veldrix.1.gz" ] ||
   fail "no man page at usr/share/man/man1/veldrix.1(.gz)"
 [ -x "$root/usr/bin/veldrix" ] || fail "no executable at usr/bin/veldrix"
+[ -f "$root/usr/share/doc/veldrix/README" ] || fail "no text manual at usr/share/doc/veldrix/README"
+grep -q "^DIAGNOSTICS" "$root/usr/share/doc/veldrix/README" ||
+  fail "usr/share/doc/veldrix/README is not the text manual"
 
 mkdir "$scratch/demos"
 cp "$sample" "$scratch/demos/FD1DEMO1.LMP"

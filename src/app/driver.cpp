@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/command_line.hpp"
+#include "app/failure_reason.hpp"
 #include "app/run_end.hpp"
 #include "app/usage_screen.hpp"
 #include "common/run_failure.hpp"
@@ -17,27 +18,39 @@ namespace {
 
 using console::PrintEnding;
 
+// What the end of a run needs to know of it.
+struct RunState {
+  std::string file_name_text;  // the run's current file-name text
+  bool header_rewritten = false;
+};
+
 // The steps of a run that reaches its report; the usage screen and the trap end a run through
 // end_run instead.
-void run_steps(std::string_view command_tail, std::string& file_name_text,
-               console::ConsoleWriter& console, platform::FileAccess& files) {
-  const RunOptions options = interpret_command_tail(command_tail, file_name_text, console);
-  demo::check_demo_file(files, options.file_name);
+void run_steps(std::string_view command_tail, RunState& state, console::ConsoleWriter& console,
+               platform::FileAccess& files) {
+  const RunOptions options = interpret_command_tail(command_tail, state.file_name_text, console);
+  const platform::FileName file_name(options.typed_file_name, options.file_name);
+  demo::check_demo_file(files, file_name);
   demo::RewriteResult rewrite;
   if (options.warp_requested || options.view_requested) {
     demo::RewriteRequest request;
     if (options.warp_requested) request.new_map = options.warp_level;
     request.move_viewer = options.view_requested;
-    rewrite = demo::rewrite_demo_header(files, options.file_name, request);
+    rewrite = demo::rewrite_demo_header(files, file_name, request);
+    state.header_rewritten = true;
   }
-  const demo::DemoHeader header = demo::read_demo_header(files, options.file_name);
+  const demo::DemoHeader header = demo::read_demo_header(files, file_name);
   console::print_report(console,
                         {options.file_name, options.warp_requested, options.view_requested}, header,
                         rewrite);
   print_trailer(console);
 }
 
-// The failure trap: the same message whatever failed, then the usage screen.
+void tell(console::ByteSink& diagnostics, std::string_view name, std::string_view reason) {
+  diagnostics.write(diagnostic_line(name, reason));
+}
+
+// The failure trap: the same message on standard output whatever failed, then the usage screen.
 [[noreturn]] void trap_failure(const std::string& file_name_text, console::ConsoleWriter& console) {
   console.print_text("Error: Could Not Open File: " + file_name_text + "\r", PrintEnding::end_line);
   show_usage(console, exit_failure);
@@ -48,31 +61,46 @@ int report_untrapped_failure(console::ConsoleWriter& console, std::string_view m
   console.print_text("", PrintEnding::end_line);
   console.print_text(std::string(message) + " in module " + std::string(program_name),
                      PrintEnding::end_line);
-  console.flush();
   return exit_failure;
+}
+
+// The run up to its exit status, its output still to be flushed. The diagnostic of a failure
+// goes to standard error before anything reaches standard output.
+int run_to_status(std::string_view command_tail, RunState& state, console::ConsoleWriter& console,
+                  platform::FileAccess& files, console::ByteSink& diagnostics) {
+  try {
+    try {
+      run_steps(command_tail, state, console, files);
+      return exit_success;
+    } catch (const RunFailure& failure) {
+      tell(diagnostics, state.file_name_text, failure_reason(failure));
+      trap_failure(state.file_name_text, console);
+    }
+  } catch (const RunEnd& end) {
+    if (!end.diagnostic.empty()) tell(diagnostics, state.file_name_text, end.diagnostic);
+    return end.status;
+  } catch (const std::bad_alloc&) {
+    tell(diagnostics, state.file_name_text, "out of memory");
+    return report_untrapped_failure(console, "Out of memory");
+  } catch (...) {
+    tell(diagnostics, state.file_name_text, "internal error");
+    return report_untrapped_failure(console, "Internal error");
+  }
 }
 
 }  // namespace
 
-int run(std::string_view command_tail, console::ConsoleWriter& console,
-        platform::FileAccess& files) {
-  std::string file_name_text;
-  try {
-    try {
-      run_steps(command_tail, file_name_text, console, files);
-      console.flush();
-      return exit_success;
-    } catch (const RunFailure&) {
-      trap_failure(file_name_text, console);
-    }
-  } catch (const RunEnd& end) {
-    console.flush();
-    return end.status;
-  } catch (const std::bad_alloc&) {
-    return report_untrapped_failure(console, "Out of memory");
-  } catch (...) {
-    return report_untrapped_failure(console, "Internal error");
+int run(std::string_view command_tail, console::ConsoleWriter& console, platform::FileAccess& files,
+        console::ByteSink& diagnostics) {
+  RunState state;
+  const int status = run_to_status(command_tail, state, console, files, diagnostics);
+  console.flush();
+  if (const std::optional<std::string>& error = console.write_error()) {
+    tell(diagnostics, "write error",
+         state.header_rewritten ? *error + " (the header was rewritten)" : *error);
+    return exit_failure;
   }
+  return status;
 }
 
 }  // namespace veldrix::app

@@ -8,9 +8,11 @@
 namespace veldrix::app {
 
 // One whole run on a command tail: reports on the demo file (patching it first for -WARP and
-// -VIEW), or shows the usage screen. Every failure ends in the failure trap. Returns the exit
-// status: 0 after a report or a help request, 1 after any failure.
-int run(std::string_view command_tail, console::ConsoleWriter& console,
-        platform::FileAccess& files);
+// -VIEW), or shows the usage screen or the version. Every failure ends in the failure trap and
+// tells its reason on diagnostics (standard error), before the output is flushed. Output that
+// the console's sink cannot take is a failure too, told on diagnostics. Returns the exit
+// status: 0 after a report, a help request or the version, 1 after any failure.
+int run(std::string_view command_tail, console::ConsoleWriter& console, platform::FileAccess& files,
+        console::ByteSink& diagnostics);
 
 }  // namespace veldrix::app

@@ -8,7 +8,17 @@ namespace {
 
 class StandardOutput final : public veldrix::console::ByteSink {
  public:
-  void write(std::string_view bytes) override { veldrix::platform::write_standard_output(bytes); }
+  std::optional<std::string> write(std::string_view bytes) override {
+    return veldrix::platform::write_standard_output(bytes);
+  }
+};
+
+class StandardError final : public veldrix::console::ByteSink {
+ public:
+  std::optional<std::string> write(std::string_view bytes) override {
+    veldrix::platform::write_standard_error(bytes);
+    return std::nullopt;
+  }
 };
 
 }  // namespace
@@ -17,8 +27,9 @@ int main(int argc, char** argv) {
   using namespace veldrix;
   const platform::ConsoleSetup setup = platform::detect_console();
   StandardOutput output;
+  StandardError errors;
   console::ConsoleWriter console(
       setup.is_terminal ? console::Destination::screen : console::Destination::stream, setup.width,
       output);
-  return app::run(platform::command_tail(argc, argv), console, platform::system_files());
+  return app::run(platform::command_tail(argc, argv), console, platform::system_files(), errors);
 }

@@ -2,6 +2,8 @@
 // still open on the way, and the run returns the exit status.
 #pragma once
 
+#include <string>
+
 namespace veldrix::app {
 
 inline constexpr int exit_success = 0;
@@ -9,10 +11,11 @@ inline constexpr int exit_failure = 1;
 
 struct RunEnd {
   int status;
+  std::string diagnostic = {};  // the reason told on standard error, when there is one
 };
 
-[[noreturn]] inline void end_run(int status) {
-  throw RunEnd{status};
+[[noreturn]] inline void end_run(int status, std::string diagnostic = {}) {
+  throw RunEnd{status, std::move(diagnostic)};
 }
 
 }  // namespace veldrix::app

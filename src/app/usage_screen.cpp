@@ -6,16 +6,21 @@ namespace veldrix::app {
 
 using console::PrintEnding;
 
-std::string credit_line() {
+std::string version_line() {
   std::string line(program_name);
   line += ' ';
   line += version_text;
+  return line;
+}
+
+std::string credit_line() {
+  std::string line = version_line();
   line += ", by ";
   line += credit_text;
   return line;
 }
 
-void show_usage(console::ConsoleWriter& console, int status) {
+void show_usage(console::ConsoleWriter& console, int status, std::string diagnostic) {
   const std::string syntax = "Syntax: " + std::string(program_name) + " [FILENAME] [Options]";
   const std::string_view lines[] = {
       syntax,
@@ -28,7 +33,7 @@ void show_usage(console::ConsoleWriter& console, int status) {
   };
   for (const std::string_view line : lines) console.print_text(line, PrintEnding::end_line);
   console.print_text(credit_line(), PrintEnding::end_line);
-  end_run(status);
+  end_run(status, std::move(diagnostic));
 }
 
 void print_trailer(console::ConsoleWriter& console) {

@@ -11,11 +11,16 @@ inline constexpr std::string_view program_name = "VELDRIX";
 inline constexpr std::string_view version_text = "v1.12";
 inline constexpr std::string_view credit_text = "the VELDRIX developers";
 
+// Program name and version: what "--VERSION" prints.
+std::string version_line();
+
 // Program name, version and credit as one line.
 std::string credit_line();
 
-// Prints the usage screen and ends the run with status; never returns.
-[[noreturn]] void show_usage(console::ConsoleWriter& console, int status);
+// Prints the usage screen and ends the run with status, telling diagnostic (when there is one)
+// on standard error; never returns.
+[[noreturn]] void show_usage(console::ConsoleWriter& console, int status,
+                             std::string diagnostic = {});
 
 // The three lines that close a report.
 void print_trailer(console::ConsoleWriter& console);

@@ -46,51 +46,10 @@ bool is_wide(char32_t c) {
          (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-}  // namespace
-
-std::string number_text(std::int64_t value) {
-  std::array<char, 24> digits{};
-  std::size_t count = 0;
-  std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
-                                      : static_cast<std::uint64_t>(value);
-  do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  std::string text(1, value < 0 ? '-' : ' ');
-  while (count > 0) text += digits[--count];
-  return text;
-}
-
-ConsoleWriter::ConsoleWriter(Destination destination, int width, ByteSink& sink)
-    : destination_(destination), width_(width > 0 ? width : 80), sink_(sink) {
-  pending_.reserve(1024);
-}
-
-ConsoleWriter::~ConsoleWriter() {
-  flush();
-}
-
-void ConsoleWriter::flush() {
-  if (pending_.empty()) return;
-  sink_.write(pending_);
-  pending_.clear();
-}
-
-void ConsoleWriter::print_text(std::string_view text, PrintEnding ending) {
-  print_item(text, ending);
-}
-
-void ConsoleWriter::print_number(std::int64_t value, PrintEnding ending) {
-  std::string item = number_text(value);
-  item += ' ';
-  print_item(item, ending);
-}
-
 // On the screen every byte becomes one or more cells. A carriage return is a line end (width
 // -1); other control characters show as "^X", bytes that are no printable UTF-8 as "\xHH".
 template <typename CellAction>
-void ConsoleWriter::for_each_screen_cell(std::string_view characters, CellAction&& action) const {
+void for_each_screen_cell(std::string_view characters, CellAction&& action) {
   static constexpr char hex_digits[] = "0123456789ABCDEF";
   std::size_t i = 0;
   while (i < characters.size()) {
@@ -119,6 +78,55 @@ void ConsoleWriter::for_each_screen_cell(std::string_view characters, CellAction
       }
     }
   }
+}
+
+}  // namespace
+
+std::string visible_text(std::string_view text) {
+  std::string shown;
+  for_each_screen_cell(text, [&](std::string_view bytes, int cell_width) {
+    shown += cell_width < 0 ? std::string_view("^M") : bytes;
+  });
+  return shown;
+}
+
+std::string number_text(std::int64_t value) {
+  std::array<char, 24> digits{};
+  std::size_t count = 0;
+  std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                      : static_cast<std::uint64_t>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  std::string text(1, value < 0 ? '-' : ' ');
+  while (count > 0) text += digits[--count];
+  return text;
+}
+
+ConsoleWriter::ConsoleWriter(Destination destination, int width, ByteSink& sink)
+    : destination_(destination), width_(width > 0 ? width : 80), sink_(sink) {
+  pending_.reserve(1024);
+}
+
+ConsoleWriter::~ConsoleWriter() {
+  flush();
+}
+
+void ConsoleWriter::flush() {
+  if (pending_.empty()) return;
+  if (!write_error_) write_error_ = sink_.write(pending_);
+  pending_.clear();
+}
+
+void ConsoleWriter::print_text(std::string_view text, PrintEnding ending) {
+  print_item(text, ending);
+}
+
+void ConsoleWriter::print_number(std::int64_t value, PrintEnding ending) {
+  std::string item = number_text(value);
+  item += ' ';
+  print_item(item, ending);
 }
 
 std::int64_t ConsoleWriter::item_width(std::string_view characters) const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,11 +15,16 @@ enum class Destination { screen, stream };
 
 class ByteSink {
  public:
-  virtual void write(std::string_view bytes) = 0;
+  // Takes all the bytes, or gives the reason (the operating system's message) why it could not.
+  virtual std::optional<std::string> write(std::string_view bytes) = 0;
 
  protected:
   ~ByteSink() = default;
 };
+
+// The text as the screen shows it, one visible cell for each character: control characters
+// (the carriage return too) as "^X", bytes that are no printable UTF-8 as "\xHH".
+std::string visible_text(std::string_view text);
 
 // A number's text: its sign position (a blank, or "-" for a negative value) and its digits.
 std::string number_text(std::int64_t value);
@@ -34,8 +40,12 @@ class ConsoleWriter {
   // A number item is its number text followed by one blank.
   void print_number(std::int64_t value, PrintEnding ending);
 
-  // Hands everything printed so far to the sink.
+  // Hands everything printed so far to the sink. After the sink has failed once, nothing more
+  // is handed to it.
   void flush();
+
+  // Why the sink could not take the output, once it failed.
+  const std::optional<std::string>& write_error() const { return write_error_; }
 
   std::int64_t column() const { return column_; }
 
@@ -45,14 +55,12 @@ class ConsoleWriter {
   void line_end();
   void put_screen_cell(std::string_view bytes, int cell_width);
 
-  template <typename CellAction>
-  void for_each_screen_cell(std::string_view characters, CellAction&& action) const;
-
   Destination destination_;
   std::int64_t width_;
   std::int64_t column_ = 0;
   ByteSink& sink_;
   std::string pending_;
+  std::optional<std::string> write_error_;
 };
 
 }  // namespace veldrix::console

@@ -1,9 +1,9 @@
-// One open demo file. Every failure raises RunFailure; the file is closed on every path.
+// One open demo file. Every failure raises RunFailure with the operating system's message; the
+// file is closed on every path.
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <string>
 
 #include "platform/file_access.hpp"
 
@@ -11,7 +11,7 @@ namespace veldrix::demo {
 
 class DemoFile {
  public:
-  DemoFile(platform::FileAccess& files, const std::string& name, platform::OpenMode mode);
+  DemoFile(platform::FileAccess& files, const platform::FileName& name, platform::OpenMode mode);
   DemoFile(const DemoFile&) = delete;
   DemoFile& operator=(const DemoFile&) = delete;
   ~DemoFile();
@@ -20,6 +20,9 @@ class DemoFile {
   void read_at(std::uint64_t offset, std::span<std::uint8_t> out);
   std::uint64_t length();
   void write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  // Takes the exclusive lock of a file opened for reading and writing, waiting while another
+  // run holds it; it is released when the file is closed.
+  void lock();
   void close();
 
  private:

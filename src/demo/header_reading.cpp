@@ -56,7 +56,7 @@ std::optional<std::string> format_text(const HeaderFormat& format,
 
 }  // namespace
 
-void check_demo_file(platform::FileAccess& files, const std::string& file_name) {
+void check_demo_file(platform::FileAccess& files, const platform::FileName& file_name) {
   DemoFile file(files, file_name, platform::OpenMode::read_only);
   file.close();
 }
@@ -93,7 +93,7 @@ DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
 
 // The header is read, and so is the file's last part, where a footer would stand; a small file
 // is read in one piece. The recorded input between them is never read.
-DemoHeader read_demo_header(platform::FileAccess& files, const std::string& file_name) {
+DemoHeader read_demo_header(platform::FileAccess& files, const platform::FileName& file_name) {
   DemoFile file(files, file_name, platform::OpenMode::read_only);
   const std::uint64_t length = file.length();
 

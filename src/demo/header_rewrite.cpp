@@ -67,9 +67,12 @@ void write_changes(DemoFile& file, const HeaderBytes& before, const HeaderBytes&
 
 }  // namespace
 
-RewriteResult rewrite_demo_header(platform::FileAccess& files, const std::string& file_name,
+RewriteResult rewrite_demo_header(platform::FileAccess& files, const platform::FileName& file_name,
                                   const RewriteRequest& request) {
+  // One open, locked for the whole read-modify-write: a second run at once waits for this one and
+  // then reads what it wrote.
   DemoFile file(files, file_name, platform::OpenMode::read_write);
+  file.lock();
   HeaderBytes header{};
   file.read_at(0, header);
   const HeaderFormat format = recognise_format(header);

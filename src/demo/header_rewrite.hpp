@@ -25,7 +25,7 @@ struct RewriteResult {
 // write of the file opened once. Raises RunFailure, before anything is written, for a level that
 // is no map (0, negative or above 255), a header with no player present, a header no format
 // claims from version 200 on, and -VIEW on a header that stores no viewer.
-RewriteResult rewrite_demo_header(platform::FileAccess& files, const std::string& file_name,
+RewriteResult rewrite_demo_header(platform::FileAccess& files, const platform::FileName& file_name,
                                   const RewriteRequest& request);
 
 }  // namespace veldrix::demo

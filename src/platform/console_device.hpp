@@ -1,19 +1,24 @@
-// What standard output is, and the sink that writes the console's bytes to it.
+// What standard output is, and the writes to standard output and standard error.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace veldrix::platform {
 
 struct ConsoleSetup {
   bool is_terminal = false;  // standard output is a terminal (the screen)
-  int width = 80;            // columns: stdout's terminal, else stderr's, else stdin's, else 80
+  int width = 80;            // the columns of standard output's terminal; 80 for anything else
 };
 
 ConsoleSetup detect_console();
 
-// Writes bytes to standard output. Failures and short writes are ignored, and a closed pipe
-// never stops the run.
-void write_standard_output(std::string_view bytes);
+// Writes all the bytes to standard output; a closed pipe never stops the run. Gives the
+// operating system's message when it could not take them all.
+std::optional<std::string> write_standard_output(std::string_view bytes);
+
+// Writes the bytes to standard error; a failure there has nowhere to be told and is ignored.
+void write_standard_error(std::string_view bytes);
 
 }  // namespace veldrix::platform

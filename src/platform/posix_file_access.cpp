@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/system_files.hpp"
@@ -40,101 +43,153 @@ std::optional<std::string> find_entry_ignoring_case(const std::string& directory
   return best;
 }
 
-// The stored spelling of name, matching each path component ignoring ASCII case.
-std::optional<std::string> resolve_ignoring_case(const std::string& name) {
+bool exists(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0;
+}
+
+// The stored spelling of the name, component by component: the component as typed, else
+// upper-cased, else the first entry in byte order that equals it ignoring ASCII case. Both
+// spellings have their blanks and slashes in the same places.
+std::optional<std::string> resolve_ignoring_case(const FileName& name) {
+  const std::string& typed = name.typed;
   std::string resolved;
   std::size_t start = 0;
-  if (!name.empty() && name[0] == '/') {
+  if (!typed.empty() && typed[0] == '/') {
     resolved = "/";
     start = 1;
   }
-  while (start <= name.size()) {
-    std::size_t end = name.find('/', start);
-    if (end == std::string::npos) end = name.size();
-    const std::string_view component(name.data() + start, end - start);
+  while (start <= typed.size()) {
+    std::size_t end = typed.find('/', start);
+    if (end == std::string::npos) end = typed.size();
+    const std::string_view component(typed.data() + start, end - start);
     if (!component.empty()) {
-      std::string exact = resolved + std::string(component);
-      struct stat status {};
-      if (component == "." || component == ".." || lstat(exact.c_str(), &status) == 0) {
-        resolved = std::move(exact);
+      const std::string as_typed = resolved + std::string(component);
+      const std::string upper =
+          resolved + (name.upper.size() == typed.size() ? name.upper.substr(start, end - start)
+                                                        : std::string(component));
+      if (component == "." || component == ".." || exists(as_typed)) {
+        resolved = as_typed;
+      } else if (exists(upper)) {
+        resolved = upper;
       } else {
         std::optional<std::string> stored = find_entry_ignoring_case(resolved, component);
         if (!stored) return std::nullopt;
         resolved += *stored;
       }
-      if (end < name.size()) resolved += '/';
+      if (end < typed.size()) resolved += '/';
     }
     start = end + 1;
   }
   return resolved;
 }
 
-int open_regular_file(const std::string& name, OpenMode mode) {
+std::string error_text(int error) {
+  return std::strerror(error);
+}
+
+// Opens name when it is a regular file. A directory gives "Is a directory", a FIFO or a device
+// "not a regular file", anything else the operating system's own message; not_found tells
+// whether nothing stands at name.
+FileResult<FileHandle> open_regular_file(const std::string& name, OpenMode mode, bool& not_found) {
+  not_found = false;
   const int access = mode == OpenMode::read_only ? O_RDONLY : O_RDWR;
   int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0 && fd <= STDERR_FILENO) {
     // Standard output was closed: the demo file must never stand where the console writes.
     const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int error = errno;
     ::close(fd);
     fd = moved;
+    errno = error;
   }
-  if (fd < 0) return -1;
+  if (fd < 0) {
+    not_found = errno == ENOENT || errno == ENOTDIR;
+    return {std::nullopt, error_text(errno)};
+  }
   struct stat status {};
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+  if (fstat(fd, &status) != 0) {
+    const int error = errno;
     ::close(fd);
-    errno = EISDIR;
-    return -1;
+    return {std::nullopt, error_text(error)};
   }
-  return fd;
+  if (!S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return {std::nullopt, S_ISDIR(status.st_mode) ? error_text(EISDIR) : not_regular_file_text};
+  }
+  return {fd};
 }
 
 class PosixFileAccess final : public FileAccess {
  public:
-  std::optional<FileHandle> open_file(const std::string& name, OpenMode mode) override {
-    int fd = open_regular_file(name, mode);
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-      if (std::optional<std::string> stored = resolve_ignoring_case(name)) {
-        fd = open_regular_file(*stored, mode);
-      }
+  // The first spelling that names something decides: as typed, upper-cased, ignoring case.
+  FileResult<FileHandle> open_file(const FileName& name, OpenMode mode) override {
+    bool not_found = false;
+    FileResult<FileHandle> opened = open_regular_file(name.typed, mode, not_found);
+    if (!not_found) return opened;
+    if (name.upper != name.typed) {
+      FileResult<FileHandle> upper = open_regular_file(name.upper, mode, not_found);
+      if (!not_found) return upper;
     }
-    if (fd < 0) return std::nullopt;
-    return fd;
+    if (std::optional<std::string> stored = resolve_ignoring_case(name)) {
+      return open_regular_file(*stored, mode, not_found);
+    }
+    return opened;
   }
 
-  std::optional<std::size_t> read_at(FileHandle file, std::uint64_t offset,
-                                     std::span<std::uint8_t> out) override {
+  FileResult<std::size_t> read_at(FileHandle file, std::uint64_t offset,
+                                  std::span<std::uint8_t> out) override {
     std::size_t got = 0;
     while (got < out.size()) {
       const ssize_t n =
           ::pread(file, out.data() + got, out.size() - got, static_cast<off_t>(offset + got));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return std::nullopt;
+      if (n < 0) return {std::nullopt, error_text(errno)};
       if (n == 0) break;
       got += static_cast<std::size_t>(n);
     }
-    return got;
+    return {got};
   }
 
-  std::optional<std::uint64_t> file_length(FileHandle file) override {
+  FileResult<std::uint64_t> file_length(FileHandle file) override {
     struct stat status {};
-    if (fstat(file, &status) != 0 || status.st_size < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(status.st_size);
+    if (fstat(file, &status) != 0) return {std::nullopt, error_text(errno)};
+    if (status.st_size < 0) return {std::nullopt, error_text(EOVERFLOW)};
+    return {static_cast<std::uint64_t>(status.st_size)};
   }
 
-  bool write_at(FileHandle file, std::uint64_t offset,
-                std::span<const std::uint8_t> bytes) override {
+  FileStatus write_at(FileHandle file, std::uint64_t offset,
+                      std::span<const std::uint8_t> bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t n = ::pwrite(file, bytes.data() + done, bytes.size() - done,
                                  static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
+      if (n < 0) return {false, error_text(errno)};
+      if (n == 0) return {false, error_text(EIO)};
       done += static_cast<std::size_t>(n);
     }
-    return true;
+    return {true};
   }
 
-  bool close_file(FileHandle file) override { return ::close(file) == 0; }
+  // A lock of the open file description on the whole file: it belongs to this open, not to the
+  // process, and goes with the last descriptor of it.
+  FileStatus lock_file(FileHandle file) override {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    whole.l_start = 0;
+    whole.l_len = 0;
+    while (fcntl(file, F_OFD_SETLKW, &whole) != 0) {
+      if (errno != EINTR) return {false, error_text(errno)};
+    }
+    return {true};
+  }
+
+  FileStatus close_file(FileHandle file) override {
+    if (::close(file) != 0) return {false, error_text(errno)};
+    return {true};
+  }
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/console_device.hpp"
+#include "platform/win32_error_text.hpp"
 
 namespace veldrix::platform {
 
@@ -24,19 +25,6 @@ bool buffer_columns(HANDLE output, int& columns) {
   return true;
 }
 
-// The columns of the console that standard input reads from: its input handle has no screen
-// buffer, so the console's active one is asked.
-bool input_console_columns(int& columns) {
-  if (!is_console(GetStdHandle(STD_INPUT_HANDLE))) return false;
-  const HANDLE screen =
-      CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, 0, nullptr);
-  if (screen == INVALID_HANDLE_VALUE) return false;
-  const bool found = buffer_columns(screen, columns);
-  CloseHandle(screen);
-  return found;
-}
-
 bool standard_output_is_console() {
   static const bool console = is_console(GetStdHandle(STD_OUTPUT_HANDLE));
   return console;
@@ -44,11 +32,11 @@ bool standard_output_is_console() {
 
 // The screen gets the writer's UTF-8 as UTF-16, whatever the console's code page. The console's
 // own wrap at the end of a row is off while writing: the writer wraps at W itself, so a row
-// filled exactly and then ended stays one row.
-void write_console(HANDLE output, std::string_view bytes) {
+// filled exactly and then ended stays one row. Gives the error code of a failed write, else 0.
+DWORD write_console(HANDLE output, std::string_view bytes) {
   const int size = static_cast<int>(bytes.size());
   const int wide_size = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, nullptr, 0);
-  if (wide_size <= 0) return;
+  if (wide_size <= 0) return GetLastError();
   std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, bytes.data(), size, wide.data(), wide_size);
 
@@ -57,45 +45,65 @@ void write_console(HANDLE output, std::string_view bytes) {
   if (have_mode) SetConsoleMode(output, mode & ~static_cast<DWORD>(ENABLE_WRAP_AT_EOL_OUTPUT));
   const wchar_t* next = wide.data();
   DWORD left = static_cast<DWORD>(wide.size());
+  DWORD error = 0;
   while (left > 0) {
     DWORD written = 0;
-    if (WriteConsoleW(output, next, left, &written, nullptr) == 0 || written == 0) break;
+    if (WriteConsoleW(output, next, left, &written, nullptr) == 0 || written == 0) {
+      error = written == 0 ? ERROR_WRITE_FAULT : GetLastError();
+      break;
+    }
     next += written;
     left -= written;
   }
   if (have_mode) SetConsoleMode(output, mode);
+  return error;
 }
 
-// Anything else gets the exact bytes; a failed or short write ends the attempt quietly.
-void write_bytes(HANDLE output, std::string_view bytes) {
+// Anything else gets the exact bytes. Gives the error code of a failed write, else 0.
+DWORD write_bytes(HANDLE output, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
     const DWORD piece = bytes.size() > 0x10000000u ? 0x10000000u : static_cast<DWORD>(bytes.size());
-    if (WriteFile(output, bytes.data(), piece, &written, nullptr) == 0 || written == 0) return;
+    if (WriteFile(output, bytes.data(), piece, &written, nullptr) == 0) return GetLastError();
+    if (written == 0) return ERROR_WRITE_FAULT;
     bytes.remove_prefix(written);
   }
+  return 0;
+}
+
+bool is_handle(HANDLE handle) {
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE;
 }
 
 }  // namespace
 
+// The stream is 80 columns wide whatever consoles are attached elsewhere.
 ConsoleSetup detect_console() {
   ConsoleSetup setup;
   setup.is_terminal = standard_output_is_console();
-  if (!buffer_columns(GetStdHandle(STD_OUTPUT_HANDLE), setup.width) &&
-      !buffer_columns(GetStdHandle(STD_ERROR_HANDLE), setup.width) &&
-      !input_console_columns(setup.width)) {
+  if (!setup.is_terminal || !buffer_columns(GetStdHandle(STD_OUTPUT_HANDLE), setup.width)) {
     setup.width = 80;
   }
   return setup;
 }
 
-void write_standard_output(std::string_view bytes) {
+std::optional<std::string> write_standard_output(std::string_view bytes) {
+  if (bytes.empty()) return std::nullopt;
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output == nullptr || output == INVALID_HANDLE_VALUE || bytes.empty()) return;
-  if (standard_output_is_console()) {
-    write_console(output, bytes);
+  if (!is_handle(output)) return win32_error_text(ERROR_INVALID_HANDLE);
+  const DWORD error =
+      standard_output_is_console() ? write_console(output, bytes) : write_bytes(output, bytes);
+  if (error == 0) return std::nullopt;
+  return win32_error_text(error);
+}
+
+void write_standard_error(std::string_view bytes) {
+  const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+  if (!is_handle(errors) || bytes.empty()) return;
+  if (is_console(errors)) {
+    write_console(errors, bytes);
   } else {
-    write_bytes(output, bytes);
+    write_bytes(errors, bytes);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/system_files.hpp"
+#include "platform/win32_error_text.hpp"
 
 namespace veldrix::platform {
 
@@ -10,6 +11,11 @@ namespace {
 
 // The largest piece handed to one ReadFile or WriteFile call.
 constexpr std::size_t largest_transfer = 0x10000000;
+
+// The lock is one byte far past any data a demo holds. Windows' byte-range locks are mandatory:
+// a lock over the data would make the report's read of another run fail while this run holds
+// it. Every run that locks takes this same byte, so runs wait for each other and readers never.
+constexpr std::uint64_t lock_offset = 0x7FFFFFFFFFFFFFFEull;
 
 OVERLAPPED at_offset(std::uint64_t offset) {
   OVERLAPPED position{};
@@ -22,100 +28,131 @@ DWORD transfer_size(std::size_t left) {
   return static_cast<DWORD>(left < largest_transfer ? left : largest_transfer);
 }
 
-// Only a regular disk file will do: a directory, pipe or character device (NUL, CON, a port)
-// fails like a missing file, before anything is read from it. A read-only file is never opened
-// for writing, also where the file system would let its owner write it (Wine run as root).
-bool is_usable_file(HANDLE handle, OpenMode mode) {
-  if (GetFileType(handle) != FILE_TYPE_DISK) return false;
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (GetFileInformationByHandle(handle, &information) == 0) return false;
-  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
-  return mode == OpenMode::read_only ||
-         (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+std::string last_error_text() {
+  return win32_error_text(GetLastError());
 }
 
-// The name is matched ignoring case by the file system itself. Other readers may open the file
-// alongside; while it is open for writing, nobody else may write to it.
-HANDLE open_regular_file(const std::string& name, OpenMode mode) {
+// Only a regular disk file will do: a directory, pipe or character device (NUL, CON, a port)
+// is refused before anything is read from it. A read-only file is never opened for writing,
+// also where the file system would let its owner write it (Wine run as root). Gives the reason
+// for a refusal, empty when the file will do.
+std::string refusal_of(HANDLE handle, OpenMode mode) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return not_regular_file_text;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(handle, &information) == 0) return last_error_text();
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "Is a directory";
+  if (mode == OpenMode::read_write &&
+      (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return "Permission denied";
+  }
+  return {};
+}
+
+// The name is matched ignoring case by the file system itself, so it is opened as typed. Other
+// runs may open the file alongside, for reading and for writing: a rewrite takes the lock.
+FileResult<HANDLE> open_regular_file(const std::string& name, OpenMode mode) {
   const bool writing = mode == OpenMode::read_write;
   const DWORD access = writing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-  const DWORD sharing = writing ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE;
-  const HANDLE handle = CreateFileA(name.c_str(), access, sharing, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return INVALID_HANDLE_VALUE;
-  if (!is_usable_file(handle, mode)) {
-    CloseHandle(handle);
-    return INVALID_HANDLE_VALUE;
+  const HANDLE handle = CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // A folder cannot be opened as a file: tell it by its attributes.
+    const DWORD attributes = GetFileAttributesA(name.c_str());
+    if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return {std::nullopt, "Is a directory"};
+    }
+    return {std::nullopt, win32_error_text(error)};
   }
-  return handle;
+  std::string refusal = refusal_of(handle, mode);
+  if (!refusal.empty()) {
+    CloseHandle(handle);
+    return {std::nullopt, std::move(refusal)};
+  }
+  return {handle};
 }
 
 // The interface's file handles are small integers: indexes into a table of the open HANDLEs.
 class Win32FileAccess final : public FileAccess {
  public:
-  std::optional<FileHandle> open_file(const std::string& name, OpenMode mode) override {
-    const HANDLE handle = open_regular_file(name, mode);
-    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  FileResult<FileHandle> open_file(const FileName& name, OpenMode mode) override {
+    const FileResult<HANDLE> opened = open_regular_file(name.typed, mode);
+    if (!opened.value) return {std::nullopt, opened.error};
     for (std::size_t slot = 0; slot < open_.size(); ++slot) {
       if (open_[slot] == INVALID_HANDLE_VALUE) {
-        open_[slot] = handle;
-        return static_cast<FileHandle>(slot);
+        open_[slot] = *opened.value;
+        return {static_cast<FileHandle>(slot)};
       }
     }
-    open_.push_back(handle);
-    return static_cast<FileHandle>(open_.size() - 1);
+    open_.push_back(*opened.value);
+    return {static_cast<FileHandle>(open_.size() - 1)};
   }
 
-  std::optional<std::size_t> read_at(FileHandle file, std::uint64_t offset,
-                                     std::span<std::uint8_t> out) override {
+  FileResult<std::size_t> read_at(FileHandle file, std::uint64_t offset,
+                                  std::span<std::uint8_t> out) override {
     const HANDLE handle = handle_of(file);
-    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+    if (handle == INVALID_HANDLE_VALUE)
+      return {std::nullopt, win32_error_text(ERROR_INVALID_HANDLE)};
     std::size_t got = 0;
     while (got < out.size()) {
       OVERLAPPED position = at_offset(offset + got);
       DWORD n = 0;
       if (ReadFile(handle, out.data() + got, transfer_size(out.size() - got), &n, &position) == 0) {
         if (GetLastError() == ERROR_HANDLE_EOF) break;
-        return std::nullopt;
+        return {std::nullopt, last_error_text()};
       }
       if (n == 0) break;
       got += n;
     }
-    return got;
+    return {got};
   }
 
-  std::optional<std::uint64_t> file_length(FileHandle file) override {
+  FileResult<std::uint64_t> file_length(FileHandle file) override {
     const HANDLE handle = handle_of(file);
+    if (handle == INVALID_HANDLE_VALUE)
+      return {std::nullopt, win32_error_text(ERROR_INVALID_HANDLE)};
     LARGE_INTEGER size{};
-    if (handle == INVALID_HANDLE_VALUE || GetFileSizeEx(handle, &size) == 0 || size.QuadPart < 0) {
-      return std::nullopt;
-    }
-    return static_cast<std::uint64_t>(size.QuadPart);
+    if (GetFileSizeEx(handle, &size) == 0) return {std::nullopt, last_error_text()};
+    if (size.QuadPart < 0) return {std::nullopt, win32_error_text(ERROR_INVALID_DATA)};
+    return {static_cast<std::uint64_t>(size.QuadPart)};
   }
 
-  bool write_at(FileHandle file, std::uint64_t offset,
-                std::span<const std::uint8_t> bytes) override {
+  FileStatus write_at(FileHandle file, std::uint64_t offset,
+                      std::span<const std::uint8_t> bytes) override {
     const HANDLE handle = handle_of(file);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return {false, win32_error_text(ERROR_INVALID_HANDLE)};
     std::size_t done = 0;
     while (done < bytes.size()) {
       OVERLAPPED position = at_offset(offset + done);
       DWORD n = 0;
       if (WriteFile(handle, bytes.data() + done, transfer_size(bytes.size() - done), &n,
-                    &position) == 0 ||
-          n == 0) {
-        return false;
+                    &position) == 0) {
+        return {false, last_error_text()};
       }
+      if (n == 0) return {false, win32_error_text(ERROR_WRITE_FAULT)};
       done += n;
     }
-    return true;
+    return {true};
   }
 
-  bool close_file(FileHandle file) override {
+  // Waits for the lock byte; closing the handle releases it.
+  FileStatus lock_file(FileHandle file) override {
     const HANDLE handle = handle_of(file);
-    if (handle == INVALID_HANDLE_VALUE) return false;
+    if (handle == INVALID_HANDLE_VALUE) return {false, win32_error_text(ERROR_INVALID_HANDLE)};
+    OVERLAPPED position = at_offset(lock_offset);
+    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &position) == 0) {
+      return {false, last_error_text()};
+    }
+    return {true};
+  }
+
+  FileStatus close_file(FileHandle file) override {
+    const HANDLE handle = handle_of(file);
+    if (handle == INVALID_HANDLE_VALUE) return {false, win32_error_text(ERROR_INVALID_HANDLE)};
     open_[static_cast<std::size_t>(file)] = INVALID_HANDLE_VALUE;
-    return CloseHandle(handle) != 0;
+    if (CloseHandle(handle) == 0) return {false, last_error_text()};
+    return {true};
   }
 
  private:

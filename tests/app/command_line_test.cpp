@@ -17,7 +17,8 @@ struct Interpretation {
   std::string printed;
   std::string working_name;
   std::optional<int> usage_status;  // set when the usage screen ended the run
-  bool failed = false;
+  std::string diagnostic;           // what the end of the run tells on standard error
+  std::optional<FailureKind> failure;
 };
 
 Interpretation interpret(std::string_view tail) {
@@ -29,8 +30,9 @@ Interpretation interpret(std::string_view tail) {
       result.options = interpret_command_tail(tail, result.working_name, writer);
     } catch (const RunEnd& end) {
       result.usage_status = end.status;
-    } catch (const RunFailure&) {
-      result.failed = true;
+      result.diagnostic = end.diagnostic;
+    } catch (const RunFailure& failure) {
+      result.failure = failure.kind;
     }
   }
   result.printed = unix_lines(sink.text);
@@ -86,7 +88,7 @@ TEST(CommandLine, OptionOrders) {
   };
   for (const Case& c : cases) {
     const Interpretation result = interpret(c.tail);
-    ASSERT_FALSE(result.usage_status || result.failed) << c.tail;
+    ASSERT_FALSE(result.usage_status || result.failure) << c.tail;
     EXPECT_EQ(result.options.file_name, c.file_name) << c.tail;
     EXPECT_EQ(result.working_name, c.file_name) << c.tail;
     EXPECT_EQ(result.options.warp_requested, c.warp) << c.tail;
@@ -96,15 +98,47 @@ TEST(CommandLine, OptionOrders) {
   }
 }
 
+// The name as typed is cut where the upper-cased one is, and gets ".LMP" by the same rule.
+TEST(CommandLine, NameAsTypedIsTheSameCutBeforeUpperCasing) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"x", "x.LMP"},
+      {"x.lmp -warp 5", "x.lmp"},
+      {"  ./y.Lmp  -view", "./y.Lmp"},
+      {"Sub/Demo.txt -VIEW -warp 3", "Sub/Demo.txt.LMP"},
+      {"my-warpdemo", "my.LMP"},
+      {"d\xc3\xa9mo\r.lmp", "d\xc3\xa9mo.LMP"},
+      {"-view demo", ".LMP"},
+  };
+  for (const auto& [tail, typed] : cases) {
+    const Interpretation result = interpret(tail);
+    EXPECT_EQ(result.options.typed_file_name, typed) << tail;
+    EXPECT_EQ(result.options.file_name, normalise_command_tail(typed)) << tail;
+  }
+}
+
 TEST(CommandLine, EchoKeepsTheBlanksAsTyped) {
   EXPECT_EQ(interpret("demo  -warp 5").printed, "DEMO  -WARP 5\n");
 }
 
 TEST(CommandLine, HelpRequestsShowTheUsageScreenFirst) {
-  for (const std::string_view tail : {"", "   ", "-?", "/?", "  /?  ", " -? "}) {
+  for (const std::string_view tail :
+       {"", "   ", "-?", "/?", "  /?  ", " -? ", "--help", "-h", "--HELP", " -H ", "--Help"}) {
     const Interpretation result = interpret(tail);
     EXPECT_EQ(result.usage_status, exit_success) << tail;
     EXPECT_TRUE(result.printed.starts_with("Syntax: VELDRIX [FILENAME] [Options]\n")) << tail;
+    EXPECT_EQ(result.diagnostic, "") << tail;
+  }
+}
+
+TEST(CommandLine, VersionRequestPrintsOneLine) {
+  for (const std::string_view tail : {"--version", " --VERSION "}) {
+    const Interpretation result = interpret(tail);
+    EXPECT_EQ(result.usage_status, exit_success) << tail;
+    EXPECT_EQ(result.printed, "VELDRIX v1.12\n") << tail;
+  }
+  // Only the whole tail asks: anything beside it is a file name.
+  for (const std::string_view tail : {"--version demo", "--help demo", "-hh"}) {
+    EXPECT_FALSE(interpret(tail).usage_status) << tail;
   }
 }
 
@@ -114,13 +148,14 @@ TEST(CommandLine, LevelAboveThirtyTwoPrintsItsMessageAndTheUsageScreen) {
   EXPECT_TRUE(result.printed.starts_with(
       "DEMO -WARP 40\nError: Level number too high: 40\n\nSyntax: VELDRIX"))
       << result.printed;
+  EXPECT_EQ(result.diagnostic, "level 40 is higher than 32");
   EXPECT_TRUE(interpret("DEMO -WARP 33")
                   .printed.starts_with("DEMO -WARP 33\nError: Level number too high: 33\n\n"));
 }
 
 TEST(CommandLine, UnreadableLevelFailsWithTheNameNotYetCompleted) {
   const Interpretation result = interpret("game -warp %");
-  EXPECT_TRUE(result.failed);
+  EXPECT_EQ(result.failure, FailureKind::unreadable_number);
   EXPECT_EQ(result.working_name, "GAME");
   EXPECT_EQ(result.printed, "GAME -WARP %\n");
 }

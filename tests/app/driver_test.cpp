@@ -23,49 +23,118 @@ using testing::usage_screen;
 struct RunOutcome {
   int status;
   std::string output;
+  std::string errors;  // what the run told on standard error
 };
 
-RunOutcome run_on(std::string_view tail, MemoryFiles& files) {
+// A run on tail; output_failure makes every write of the output fail with that reason.
+RunOutcome run_on(std::string_view tail, MemoryFiles& files,
+                  std::optional<std::string> output_failure = std::nullopt) {
   StringSink sink;
+  sink.failure = std::move(output_failure);
+  StringSink errors;
   int status = -1;
   {
     console::ConsoleWriter writer(console::Destination::stream, 80, sink);
-    status = run(tail, writer, files);
+    status = run(tail, writer, files, errors);
   }
   EXPECT_EQ(files.open_count(), 0u) << "a file was left open by: " << tail;
-  return {status, sink.text};
+  return {status, sink.text, errors.text};
 }
 
 TEST(Driver, HelpRequestShowsTheUsageScreenOnly) {
   MemoryFiles files;
-  for (const std::string_view tail : {"", "  ", "/?", "-?"}) {
+  for (const std::string_view tail : {"", "  ", "/?", "-?", "--help", "-H"}) {
     const RunOutcome result = run_on(tail, files);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, usage_screen);
+    EXPECT_EQ(result.errors, "");
   }
+  const RunOutcome version = run_on("--Version", files);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output, "VELDRIX v1.12\r\n");
   EXPECT_EQ(files.opens, 0u);
 }
 
-TEST(Driver, FailuresEndInTheTrapWithTheNameAsItStood) {
+// Each failure tells its own reason on standard error, with the name as the trap shows it.
+TEST(Driver, FailuresEndInTheTrapWithTheNameAsItStoodAndTellWhy) {
   MemoryFiles files;
   files.files["GAME.LMP"] = demo_bytes(header_bytes({109, 2, 1, 1, 0, 0, 0, 0, 0, 1}), 10);
-  const std::pair<std::string_view, std::string> cases[] = {
-      {"nofile", trap_for("NOFILE.LMP")},
-      {"/? GAME", trap_for("/? GAME.LMP")},
-      {"NOFILE -WARP 5", "NOFILE -WARP 5\r\n" + trap_for("NOFILE.LMP")},
-      {"GAME -WARP %", "GAME -WARP %\r\n" + trap_for("GAME")},
-      {"GAME -WARP -5", "GAME -WARP -5\r\n" + trap_for("GAME.LMP")},
+  files.files["EMPTY.LMP"] = {};
+  files.files["LATER.LMP"] = demo_bytes(header_bytes({203, 2, 1, 1, 0, 0, 0, 0, 0, 1}), 10);
+  files.files["LOCKED.LMP"] = files.files["GAME.LMP"];
+  files.read_only.insert("LOCKED.LMP");
+  struct Case {
+    std::string_view tail;
+    std::string output;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"nofile", trap_for("NOFILE.LMP"), "NOFILE.LMP: No such file or directory"},
+      {"/? GAME", trap_for("/? GAME.LMP"), "/? GAME.LMP: No such file or directory"},
+      {"NOFILE -WARP 5", "NOFILE -WARP 5\r\n" + trap_for("NOFILE.LMP"),
+       "NOFILE.LMP: No such file or directory"},
+      {"GAME -WARP %", "GAME -WARP %\r\n" + trap_for("GAME"), "GAME: level text cannot be read"},
+      {"GAME -WARP -5", "GAME -WARP -5\r\n" + trap_for("GAME.LMP"),
+       "GAME.LMP: a negative level is no map"},
       {"GAME -WARP 33",
-       "GAME -WARP 33\r\nError: Level number too high: 33\r\n\r\n" + std::string(usage_screen)},
+       "GAME -WARP 33\r\nError: Level number too high: 33\r\n\r\n" + std::string(usage_screen),
+       "GAME: level 33 is higher than 32"},
+      {"empty", trap_for("EMPTY.LMP"), "EMPTY.LMP: no player present in the header"},
+      {"locked -view", trap_for("LOCKED.LMP"), "LOCKED.LMP: Permission denied"},
+      {"later -view", trap_for("LATER.LMP"),
+       "LATER.LMP: unknown header format (version 203) cannot be rewritten"},
   };
   const testing::Bytes before = files.files["GAME.LMP"];
-  for (const auto& [tail, output] : cases) {
-    const RunOutcome result = run_on(tail, files);
-    EXPECT_EQ(result.status, 1) << tail;
-    EXPECT_EQ(result.output, output) << tail;
+  for (const Case& c : cases) {
+    const RunOutcome result = run_on(c.tail, files);
+    EXPECT_EQ(result.status, 1) << c.tail;
+    EXPECT_EQ(result.output, c.output) << c.tail;
+    EXPECT_EQ(result.errors, "veldrix: " + c.reason + "\n") << c.tail;
   }
   EXPECT_EQ(files.files["GAME.LMP"], before);
   EXPECT_EQ(files.writes, 0u);
+}
+
+// x.lmp and X.LMP side by side: the name as typed is the file used; the report shows it
+// upper-cased.
+TEST(Driver, NameAsTypedIsLookedUpFirst) {
+  MemoryFiles files;
+  const testing::Bytes demo = demo_bytes(header_bytes({109, 2, 1, 3, 0, 0, 0, 0, 0, 1}), 4375);
+  files.files["x.lmp"] = demo;
+  files.files["X.LMP"] = demo;
+  const RunOutcome result = run_on("x.lmp -warp 5", files);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_TRUE(result.output.starts_with("X.LMP -WARP 5\r\nFile Name   : X.LMP,")) << result.output;
+  EXPECT_EQ(files.files["x.lmp"][3], 5);
+  EXPECT_EQ(files.files["X.LMP"], demo);
+  run_on("x -warp 7", files);  // x.LMP is not there: the upper-cased name is next
+  EXPECT_EQ(files.files["X.LMP"][3], 7);
+  EXPECT_EQ(files.files["x.lmp"][3], 5);
+}
+
+// Output the sink cannot take is a failure told on standard error; the rewrite stays done.
+TEST(Driver, OutputThatCannotBeWrittenIsAFailure) {
+  MemoryFiles files;
+  files.files["DEMO1.LMP"] = demo_bytes(header_bytes({109, 2, 1, 3, 0, 0, 0, 0, 0, 1}), 4375);
+  const std::string full = "No space left on device";
+  struct Case {
+    std::string_view tail;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"demo1", "veldrix: write error: " + full + "\n"},
+      {"/?", "veldrix: write error: " + full + "\n"},
+      {"--version", "veldrix: write error: " + full + "\n"},
+      {"nofile",
+       "veldrix: NOFILE.LMP: No such file or directory\nveldrix: write error: " + full + "\n"},
+      {"demo1 -warp 9", "veldrix: write error: " + full + " (the header was rewritten)\n"},
+  };
+  for (const Case& c : cases) {
+    const RunOutcome result = run_on(c.tail, files, full);
+    EXPECT_EQ(result.status, 1) << c.tail;
+    EXPECT_EQ(result.errors, c.errors) << c.tail;
+  }
+  EXPECT_EQ(files.files["DEMO1.LMP"][3], 9);
 }
 
 TEST(Driver, ReportIsFollowedByTheTrailer) {
@@ -102,7 +171,9 @@ TEST(Driver, HeaderWithNoPlayerPresentFailsWithoutAReportLine) {
   files.files["NOONE.LMP"] = demo_bytes(header_bytes({109, 2, 1, 1, 0, 0, 0, 0, 0, 2, 0, 0, 0}), 0);
   const testing::Bytes before = files.files["NOONE.LMP"];
   EXPECT_EQ(run_on("empty", files).output, trap_for("EMPTY.LMP"));
-  EXPECT_EQ(run_on("noone -view", files).output, trap_for("NOONE.LMP"));
+  const RunOutcome refused = run_on("noone -view", files);
+  EXPECT_EQ(refused.output, trap_for("NOONE.LMP"));
+  EXPECT_EQ(refused.errors, "veldrix: NOONE.LMP: no player present in the header\n");
   EXPECT_EQ(files.files["NOONE.LMP"], before);
 }
 
@@ -116,19 +187,22 @@ namespace {
 class BrokenFiles final : public platform::FileAccess {
  public:
   explicit BrokenFiles(bool out_of_memory) : out_of_memory_(out_of_memory) {}
-  std::optional<platform::FileHandle> open_file(const std::string&, platform::OpenMode) override {
+  platform::FileResult<platform::FileHandle> open_file(const platform::FileName&,
+                                                       platform::OpenMode) override {
     if (out_of_memory_) throw std::bad_alloc();
     throw std::logic_error("broken");
   }
-  std::optional<std::size_t> read_at(platform::FileHandle, std::uint64_t,
-                                     std::span<std::uint8_t>) override {
-    return std::nullopt;
+  platform::FileResult<std::size_t> read_at(platform::FileHandle, std::uint64_t,
+                                            std::span<std::uint8_t>) override {
+    return {};
   }
-  std::optional<std::uint64_t> file_length(platform::FileHandle) override { return std::nullopt; }
-  bool write_at(platform::FileHandle, std::uint64_t, std::span<const std::uint8_t>) override {
-    return false;
+  platform::FileResult<std::uint64_t> file_length(platform::FileHandle) override { return {}; }
+  platform::FileStatus write_at(platform::FileHandle, std::uint64_t,
+                                std::span<const std::uint8_t>) override {
+    return {};
   }
-  bool close_file(platform::FileHandle) override { return false; }
+  platform::FileStatus lock_file(platform::FileHandle) override { return {}; }
+  platform::FileStatus close_file(platform::FileHandle) override { return {}; }
 
  private:
   bool out_of_memory_;
@@ -138,12 +212,15 @@ TEST(Driver, UntrappedFailureIsReportedAndEndsWithStatusOne) {
   for (const bool out_of_memory : {true, false}) {
     BrokenFiles files(out_of_memory);
     testing::StringSink sink;
+    testing::StringSink errors;
     int status = -1;
     {
       console::ConsoleWriter writer(console::Destination::stream, 80, sink);
-      status = run("demo", writer, files);
+      status = run("demo", writer, files, errors);
     }
     EXPECT_EQ(status, 1);
+    EXPECT_EQ(errors.text, out_of_memory ? "veldrix: DEMO.LMP: out of memory\n"
+                                         : "veldrix: DEMO.LMP: internal error\n");
     EXPECT_EQ(sink.text, out_of_memory ? "\r\nOut of memory in module VELDRIX\r\n"
                                        : "\r\nInternal error in module VELDRIX\r\n");
   }

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -28,15 +29,12 @@ std::vector<std::string> veldrix_command() {
   return words;
 }
 
-RunResult run_veldrix(const std::vector<std::string>& args, const RunSettings& settings) {
-  const ScratchFolder capture;
-  const fs::path output_path = capture.path() / "stdout";
-
+StartedRun::StartedRun(const std::vector<std::string>& args, const RunSettings& settings) {
   std::vector<std::string> words = settings.run_as;
   std::vector<std::string> command = veldrix_command();
   if (!settings.run_as.empty() && command.size() == 1) {
     // Another user may not reach the build folder (a checkout under /root, say): run a copy.
-    const fs::path copy = capture.path() / fs::path(command.front()).filename();
+    const fs::path copy = capture_.path() / fs::path(command.front()).filename();
     fs::copy_file(command.front(), copy);
     command.front() = copy.string();
   }
@@ -46,27 +44,46 @@ RunResult run_veldrix(const std::vector<std::string>& args, const RunSettings& s
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
+  const fs::path output_path = capture_.path() / "stdout";
+  const fs::path errors_path = capture_.path() / "stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  // Not the test's own stderr: a terminal there would lend the run its width.
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (settings.standard_input >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, settings.standard_input, 0);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  }
   posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
+                                   0666);
+  posix_spawn_file_actions_addopen(&actions, 2, errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0666);
   posix_spawn_file_actions_addchdir_np(&actions, fs::absolute(settings.directory).c_str());
 
   pid_t child = 0;
   const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + words[0]);
+  child_ = child;
+}
 
+StartedRun::~StartedRun() {
+  if (child_ > 0) finish();
+}
+
+RunResult StartedRun::finish() {
   int wait_status = 0;
-  while (waitpid(child, &wait_status, 0) < 0) {
+  while (waitpid(child_, &wait_status, 0) < 0 && errno == EINTR) {
   }
+  child_ = -1;
   RunResult result;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-  result.output = read_file(output_path);
+  result.output = read_file(capture_.path() / "stdout");
+  result.errors = read_file(capture_.path() / "stderr");
   return result;
+}
+
+RunResult run_veldrix(const std::vector<std::string>& args, const RunSettings& settings) {
+  return StartedRun(args, settings).finish();
 }
 
 ScratchFolder::ScratchFolder() {

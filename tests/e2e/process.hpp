@@ -10,20 +10,22 @@ namespace veldrix::testing {
 struct RunResult {
   int status = -1;     // exit status, or -1 when the process did not exit normally
   std::string output;  // every byte written to standard output
+  std::string errors;  // every byte written to standard error
 };
 
 struct RunSettings {
   std::filesystem::path directory = ".";  // working directory of the run
   std::vector<std::string> run_as;        // a command that runs the binary, e.g. setpriv ...;
                                           // it runs a copy of the binary in a folder all may read
+  int standard_input = -1;                // a descriptor to read from instead of /dev/null
 };
 
 // The command that runs the binary under test: VELDRIX_UNDER_TEST (words split at blanks, such as
 // "wine build/windows/veldrix.exe") when it is set, else the binary this test was built with.
 std::vector<std::string> veldrix_command();
 
-// Runs veldrix with args, standard output redirected to a file, standard input and error on
-// /dev/null.
+// Runs veldrix with args, standard output and standard error redirected to files, standard
+// input on /dev/null.
 RunResult run_veldrix(const std::vector<std::string>& args, const RunSettings& settings = {});
 
 // A fresh, empty folder that is removed with its contents when the object goes.
@@ -37,6 +39,21 @@ class ScratchFolder {
 
  private:
   std::filesystem::path path_;
+};
+
+// A run of veldrix started and not yet waited for, set up as run_veldrix sets it up.
+class StartedRun {
+ public:
+  StartedRun(const std::vector<std::string>& args, const RunSettings& settings);
+  StartedRun(const StartedRun&) = delete;
+  StartedRun& operator=(const StartedRun&) = delete;
+  ~StartedRun();
+  // Waits for the end of the run and collects what it wrote.
+  RunResult finish();
+
+ private:
+  ScratchFolder capture_;
+  int child_ = -1;
 };
 
 std::string read_file(const std::filesystem::path& path);

@@ -22,7 +22,8 @@ struct FailingRun {
   std::string label;
   std::vector<std::string> args;
   std::string trapped_name;
-  std::string echo = {};  // the tail as shown back when -WARP is given
+  std::string echo = {};    // the tail as shown back when -WARP is given
+  std::string reason = {};  // what standard error tells after the name
 };
 
 void expect_trapped(const FailingRun& run, const RunSettings& settings) {
@@ -31,6 +32,10 @@ void expect_trapped(const FailingRun& run, const RunSettings& settings) {
   EXPECT_EQ(result.status, 1) << run.label;
   const std::string echo_line = run.echo.empty() ? "" : run.echo + "\r\n";
   EXPECT_EQ(result.output, echo_line + trap_for(run.trapped_name)) << run.label;
+  if (!run.reason.empty()) {
+    EXPECT_EQ(result.errors, "veldrix: " + run.trapped_name + ": " + run.reason + "\n")
+        << run.label;
+  }
   EXPECT_EQ(folder_contents(settings.directory), before) << run.label;
 }
 
@@ -39,9 +44,13 @@ TEST(FileFaults, CharacterDeviceNamedAsTheDemoIsNoDemoFile) {
   fs::create_symlink("/dev/null", folder.path() / "NULL.LMP");
   fs::create_symlink("/dev/zero", folder.path() / "ZERO.LMP");
   for (const FailingRun& run : {
-           FailingRun{"null", {"NULL"}, "NULL.LMP"},
-           FailingRun{"null, -VIEW", {"null", "-VIEW"}, "NULL.LMP"},
-           FailingRun{"zero, -WARP", {"ZERO.LMP", "-WARP", "3"}, "ZERO.LMP", "ZERO.LMP -WARP 3"},
+           FailingRun{"null", {"NULL"}, "NULL.LMP", "", "not a regular file"},
+           FailingRun{"null, -VIEW", {"null", "-VIEW"}, "NULL.LMP", "", "not a regular file"},
+           FailingRun{"zero, -WARP",
+                      {"ZERO.LMP", "-WARP", "3"},
+                      "ZERO.LMP",
+                      "ZERO.LMP -WARP 3",
+                      "not a regular file"},
        }) {
     expect_trapped(run, {.directory = folder.path(), .run_as = {}});
   }
@@ -66,10 +75,15 @@ TEST(FileFaults, FileWithoutReadPermissionIsNeitherReadNorWritten) {
     FailingRun run;
   };
   for (const Case& c : {
-           Case{fs::perms::none, {"no access", {"LOCKED"}, "LOCKED.LMP"}},
-           Case{fs::perms::none, {"no access, -VIEW", {"LOCKED", "-VIEW"}, "LOCKED.LMP"}},
+           Case{fs::perms::none, {"no access", {"LOCKED"}, "LOCKED.LMP", "", "Permission denied"}},
+           Case{fs::perms::none,
+                {"no access, -VIEW", {"LOCKED", "-VIEW"}, "LOCKED.LMP", "", "Permission denied"}},
            Case{fs::perms::owner_write,
-                {"write only, -WARP", {"locked", "-warp", "3"}, "LOCKED.LMP", "LOCKED -WARP 3"}},
+                {"write only, -WARP",
+                 {"locked", "-warp", "3"},
+                 "LOCKED.LMP",
+                 "LOCKED -WARP 3",
+                 "Permission denied"}},
        }) {
     const fs::path demo = folder.path() / "LOCKED.LMP";
     write_file(demo, one_player_header + std::string(40, '\x11') + '\x80');

@@ -8,8 +8,13 @@ namespace veldrix::testing {
 
 class StringSink final : public console::ByteSink {
  public:
-  void write(std::string_view bytes) override { text += bytes; }
+  std::optional<std::string> write(std::string_view bytes) override {
+    if (failure) return failure;
+    text += bytes;
+    return std::nullopt;
+  }
   std::string text;
+  std::optional<std::string> failure;  // when set, every write fails with this reason
 };
 
 // "\r\n" line ends as "\n", for readable expectations.

@@ -78,6 +78,12 @@ Rows with_trap_line(const std::string& name) {
   return stream_lines(trap_for(name));
 }
 
+// What a missing file shows on the terminal: the diagnostic from standard error, then the trap.
+Rows missing_file_screen(const std::string& shown_name) {
+  return concat({"veldrix: " + shown_name + ": No such file or directory"},
+                with_trap_line(shown_name));
+}
+
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,10 +101,10 @@ class TerminalTest : public ::testing::Test {
                             .redirections = redirections});
   }
 
-  // The run with standard output redirected to a file in the 80-column pane (W still comes from
-  // the terminal, on standard error); returns the file's lines.
-  Rows run_to_stream(const std::vector<std::string>& args) const {
-    const PaneCapture capture = run(args, 80, "", ">stream.out");
+  // The run with standard output and standard error redirected to files in a pane of the given
+  // width; returns the lines of standard output's file.
+  Rows run_to_stream(const std::vector<std::string>& args, int columns = 80) const {
+    const PaneCapture capture = run(args, columns, "", ">stream.out 2>stream.err");
     EXPECT_TRUE(capture.rows.empty()) << "a redirected run showed rows on the screen";
     return stream_lines(read_file(folder() / "stream.out"));
   }
@@ -127,7 +133,7 @@ TEST_F(TerminalTest, UsageScreenAndFailureWithTheirExitStatus) {
   const Case cases[] = {
       {{}, 0, usage_rows},
       {{"/?"}, 0, usage_rows},
-      {{"NOSUCH"}, 1, with_trap_line("NOSUCH.LMP")},
+      {{"NOSUCH"}, 1, missing_file_screen("NOSUCH.LMP")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(no argument)" : c.args[0]);
@@ -189,27 +195,21 @@ TEST_F(TerminalTest, TerminalReportingNoColumnsCountsAsEighty) {
             screen.rows.end());
 }
 
-// With standard output redirected the width comes from standard error's terminal, else standard
-// input's, else it is 80; it decides where the fit rule breaks the duration line on the stream.
-TEST_F(TerminalTest, RedirectedOutputTakesTheWidthFromAnotherTerminal) {
-  Rows broken_duration = sample_report;
-  broken_duration[10] = "Duration    : 1531 (Game Tics), 0:44";
-  broken_duration.insert(broken_duration.begin() + 11, " (Minutes)");
-  struct Case {
-    std::string redirections;
-    Rows stream;
-  };
-  const Case cases[] = {
-      {">stream.out </dev/null", broken_duration},
-      {">stream.out 2>/dev/null", broken_duration},
-      {">stream.out 2>/dev/null </dev/null", sample_report},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.redirections);
-    const PaneCapture screen = run({"FD1DEMO1"}, 40, "", c.redirections);
-    EXPECT_EQ(screen.status, 0);
-    EXPECT_TRUE(screen.rows.empty()) << "a redirected run showed rows on the screen";
-    EXPECT_EQ(stream_lines(read_file(folder() / "stream.out")), c.stream);
+// Redirected output is 80 columns wide whatever the terminal around it: the same bytes under a
+// 40- and a 200-column terminal, standard error and input on the terminal or not.
+TEST_F(TerminalTest, RedirectedOutputIsTheSameBytesInEveryTerminal) {
+  std::string first;
+  for (const int columns : {40, 200}) {
+    for (const std::string redirections : {">stream.out", ">stream.out </dev/null 2>/dev/null"}) {
+      SCOPED_TRACE(std::to_string(columns) + " columns, " + redirections);
+      const PaneCapture screen = run({"FD1DEMO1"}, columns, "", redirections);
+      EXPECT_EQ(screen.status, 0);
+      EXPECT_TRUE(screen.rows.empty()) << "a redirected run showed rows on the screen";
+      const std::string bytes = read_file(folder() / "stream.out");
+      EXPECT_EQ(stream_lines(bytes), sample_report);
+      if (first.empty()) first = bytes;
+      EXPECT_EQ(bytes, first);
+    }
   }
 }
 
@@ -230,7 +230,7 @@ TEST_F(TerminalTest, ControlCharactersInANameShowVisibly) {
     SCOPED_TRACE(c.shown);
     const PaneCapture screen = run({c.arg});
     EXPECT_EQ(screen.status, 1);
-    EXPECT_EQ(screen.rows, with_trap_line(c.shown));
+    EXPECT_EQ(screen.rows, missing_file_screen(c.shown));
     EXPECT_EQ(screen.styled.find('\x1b'), std::string::npos) << screen.styled;
     EXPECT_EQ(run_to_stream({c.arg}), with_trap_line(c.written));
   }

@@ -1,0 +1,41 @@
+#include "app/failure_reason.hpp"
+
+#include "console/console_writer.hpp"
+
+namespace veldrix::app {
+
+std::string failure_reason(const RunFailure& failure) {
+  switch (failure.kind) {
+    case FailureKind::open_failed:
+    case FailureKind::read_failed:
+    case FailureKind::length_failed:
+    case FailureKind::write_failed:
+    case FailureKind::close_failed:
+    case FailureKind::lock_failed:
+      return failure.reason.empty() ? "the file cannot be used" : failure.reason;
+    case FailureKind::unreadable_number:
+      return "level text cannot be read";
+    case FailureKind::level_not_storable:
+      return "a negative level is no map";
+    case FailureKind::level_zero:
+      return "level 0 is no map";
+    case FailureKind::no_player_present:
+      return "no player present in the header";
+    case FailureKind::unknown_format_rewrite:
+      return "unknown header format (version " + failure.reason + ") cannot be rewritten";
+    case FailureKind::no_viewer_in_header:
+      return "a Doom 1.2 header has no viewing player";
+  }
+  return "failed";
+}
+
+std::string diagnostic_line(std::string_view name, std::string_view reason) {
+  std::string line = "veldrix: ";
+  line += console::visible_text(name);
+  line += ": ";
+  line += reason;
+  line += '\n';
+  return line;
+}
+
+}  // namespace veldrix::app
