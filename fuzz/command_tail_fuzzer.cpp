@@ -6,9 +6,10 @@
 #include <string_view>
 
 #include "app/command_line.hpp"
+#include "app/driver.hpp"
 #include "app/level_reading.hpp"
-#include "app/run_end.hpp"
 #include "common/run_failure.hpp"
+#include "fake_demo_file.hpp"
 #include "output_checks.hpp"
 #include "support/string_sink.hpp"
 
@@ -17,34 +18,39 @@ namespace {
 using namespace veldrix;
 using fuzzing::require;
 
-void check_options(const app::RunOptions& options, const std::string& working_name) {
-  require(options.file_name == working_name, "the options name another file than the run");
-  require(options.file_name.ends_with(".LMP"), "a file name without .LMP");
-  require(options.file_name.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos,
+void check_line(const app::CommandLine& line) {
+  if (line.request != app::TailRequest::report) {
+    require(!line.warp && !line.view_requested && line.file_name.empty(),
+            "a help or version request read as options");
+    return;
+  }
+  require(line.file_name.ends_with(".LMP"), "a file name without .LMP");
+  require(line.file_name.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos,
           "a file name with small letters");
-  if (options.warp_requested) {
-    require(options.warp_level <= 32, "a level above 32 let through");
-  } else {
-    require(options.warp_level == 0, "a level without -WARP");
+  require(line.typed_file_name.size() == line.file_name.size(),
+          "the name as typed is cut elsewhere than the upper-cased name");
+  if (line.warp) {
+    require(line.warp->level_text.size() <= 2, "a level text longer than two characters");
+    require(line.file_name.size() <= line.warp->name_before.size() + 4,
+            "the file name reaches past -WARP");
   }
 }
 
-void interpret(std::string_view tail, console::Destination destination, int width) {
+// The whole run on the tail, with no demo file to be found: it ends with status 0 or 1 and prints
+// only what the console may show.
+void run_on(std::string_view tail, console::Destination destination, int width) {
   testing::StringSink sink;
+  testing::StringSink errors;
+  fuzzing::FakeFiles files("", {}, std::nullopt);
   {
     console::ConsoleWriter console(destination, width, sink);
-    std::string working_name;
-    try {
-      check_options(app::interpret_command_tail(tail, working_name, console), working_name);
-    } catch (const app::RunEnd& end) {
-      require(end.status == app::exit_success || end.status == app::exit_failure,
-              "the usage screen ends with a status other than 0 or 1");
-    } catch (const RunFailure&) {
-    }
+    const int status = app::run(tail, console, files, errors);
+    require(status == 0 || status == 1, "a run ends with a status other than 0 or 1");
     if (destination == console::Destination::screen) {
       require(console.column() <= (width > 0 ? width : 80), "the screen column passes W");
     }
   }
+  require(files.open_handles.empty(), "a file left open at the end of the run");
   if (destination == console::Destination::screen) {
     require(fuzzing::has_no_raw_control_bytes(sink.text), "a raw control byte on the screen");
   }
@@ -68,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (data[0] & 1) != 0 ? console::Destination::screen : console::Destination::stream;
   const int width = data[0] >> 1;
   const std::string_view tail(reinterpret_cast<const char*>(data + 1), size - 1);
-  interpret(tail, destination, width);
+  check_line(app::interpret_command_tail(tail));
+  run_on(tail, destination, width);
   read_level(tail);
   return 0;
 }

@@ -160,8 +160,7 @@ bool oracle_applies(const RunInput& input, const DemoCase& demo, int width) {
   const std::string_view held(reinterpret_cast<const char*>(demo.file.head.data()),
                               demo.file.head.size());
   return width >= 80 && thirteen_byte_header(input.held) &&
-         held.find("PWAD") == std::string_view::npos &&
-         players_present(input.held) > 0;
+         held.find("PWAD") == std::string_view::npos && players_present(input.held) > 0;
 }
 
 void check_file(const RunInput& input, int status, const FakeDemoFile& before,

@@ -1,16 +1,37 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "console/console_writer.hpp"
-
 namespace veldrix::app {
 
-struct RunOptions {
+enum class TailRequest { report, help, version };
+
+// The words of -WARP: the name as it stands when the level is read (the tail before "-WARP",
+// without trailing blanks and without ".LMP"), and the one or two characters after the option
+// word and its separating character.
+struct WarpWords {
+  std::string name_before;
+  std::string level_text;
+};
+
+// What the command tail says, read as the tool reads it: options found anywhere by substring
+// search, the name being what stands before the first of them.
+struct CommandLine {
+  TailRequest request = TailRequest::report;
+  std::string normalised;  // the tail trimmed and upper-cased: what the -WARP echo prints
+  std::optional<WarpWords> warp;
+  bool view_requested = false;
   std::string file_name;        // upper-cased, always ending in ".LMP"
-  std::string typed_file_name;  // the same name as typed, before upper-casing
+  std::string typed_file_name;  // the same cut of the tail before upper-casing, completed alike
+};
+
+// The options a report run works with, the level read and checked.
+struct RunOptions {
+  std::string file_name;
+  std::string typed_file_name;
   bool warp_requested = false;
   std::int16_t warp_level = 0;
   bool view_requested = false;
@@ -20,11 +41,9 @@ struct RunOptions {
 // letters a to z in capitals.
 std::string normalise_command_tail(std::string_view tail);
 
-// Turns the command tail into RunOptions. working_name is the run's current file-name text and is
-// cut and completed in place, so a failure names the file as it then stands. Shows the usage
-// screen (never returning) on a help request ("-?", "/?", "--HELP", "-H" or nothing) or a level
-// above 32, and the version line on "--VERSION".
-RunOptions interpret_command_tail(std::string_view tail, std::string& working_name,
-                                  console::ConsoleWriter& console);
+// Reads the command tail. A help request is the whole tail being empty, "-?", "/?", "--HELP" or
+// "-H"; a version request "--VERSION". Prints nothing and never fails: the level text is read
+// by the driver, which also prints the echo.
+CommandLine interpret_command_tail(std::string_view tail);
 
 }  // namespace veldrix::app

@@ -5,6 +5,7 @@
 
 #include "app/command_line.hpp"
 #include "app/failure_reason.hpp"
+#include "app/level_reading.hpp"
 #include "app/run_end.hpp"
 #include "app/usage_screen.hpp"
 #include "common/run_failure.hpp"
@@ -24,11 +25,45 @@ struct RunState {
   bool header_rewritten = false;
 };
 
+// The options of a run that goes on to the demo file. A help or version request ends the run
+// here; with -WARP the tail is echoed and the level read and checked. The run's file-name text
+// follows each step, so the trap names the file as it then stands: the whole tail, then the name
+// before -WARP while the level is read, then the name with ".LMP".
+RunOptions take_options(const CommandLine& line, RunState& state, console::ConsoleWriter& console) {
+  state.file_name_text = line.normalised;
+  if (line.request == TailRequest::help) show_usage(console, exit_success);
+  if (line.request == TailRequest::version) {
+    console.print_text(version_line(), PrintEnding::end_line);
+    end_run(exit_success);
+  }
+  RunOptions options;
+  if (line.warp) {
+    console.print_text(line.normalised, PrintEnding::end_line);
+    state.file_name_text = line.warp->name_before;
+    options.warp_requested = true;
+    options.warp_level = read_level_text(line.warp->level_text);
+    if (options.warp_level > highest_level) {
+      // The text's own carriage return leaves an empty line before the usage screen.
+      console.print_text(
+          "Error: Level number too high:" + console::number_text(options.warp_level) + "\r",
+          PrintEnding::end_line);
+      show_usage(console, exit_failure,
+                 "level " + std::to_string(options.warp_level) + " is higher than 32");
+    }
+  }
+  options.view_requested = line.view_requested;
+  options.file_name = line.file_name;
+  options.typed_file_name = line.typed_file_name;
+  state.file_name_text = options.file_name;
+  return options;
+}
+
 // The steps of a run that reaches its report; the usage screen and the trap end a run through
-// end_run instead.
+// end_run instead. The file is checked before anything else is done with it, so a name that
+// cannot be opened fails before any open for writing, whatever the options.
 void run_steps(std::string_view command_tail, RunState& state, console::ConsoleWriter& console,
                platform::FileAccess& files) {
-  const RunOptions options = interpret_command_tail(command_tail, state.file_name_text, console);
+  const RunOptions options = take_options(interpret_command_tail(command_tail), state, console);
   const platform::FileName file_name(options.typed_file_name, options.file_name);
   demo::check_demo_file(files, file_name);
   demo::RewriteResult rewrite;

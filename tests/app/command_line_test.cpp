@@ -2,42 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/run_end.hpp"
-#include "common/run_failure.hpp"
-#include "support/string_sink.hpp"
+#include "app/level_reading.hpp"
 
 namespace veldrix::app {
 namespace {
-
-using testing::StringSink;
-using testing::unix_lines;
-
-struct Interpretation {
-  RunOptions options;
-  std::string printed;
-  std::string working_name;
-  std::optional<int> usage_status;  // set when the usage screen ended the run
-  std::string diagnostic;           // what the end of the run tells on standard error
-  std::optional<FailureKind> failure;
-};
-
-Interpretation interpret(std::string_view tail) {
-  Interpretation result;
-  StringSink sink;
-  {
-    console::ConsoleWriter writer(console::Destination::stream, 80, sink);
-    try {
-      result.options = interpret_command_tail(tail, result.working_name, writer);
-    } catch (const RunEnd& end) {
-      result.usage_status = end.status;
-      result.diagnostic = end.diagnostic;
-    } catch (const RunFailure& failure) {
-      result.failure = failure.kind;
-    }
-  }
-  result.printed = unix_lines(sink.text);
-  return result;
-}
 
 TEST(CommandLine, Normalisation) {
   EXPECT_EQ(normalise_command_tail("  demo.lmp -view  "), "DEMO.LMP -VIEW");
@@ -55,46 +23,48 @@ TEST(CommandLine, OptionOrders) {
     bool warp;
     int level;
     bool view;
-    bool echo;
+    std::string_view level_text;
   };
   const Case cases[] = {
-      {"demo", "DEMO.LMP", false, 0, false, false},
-      {"demo -warp 5", "DEMO.LMP", true, 5, false, true},
-      {"DEMO -VIEW", "DEMO.LMP", false, 0, true, false},
-      {"DEMO -WARP 12 -VIEW", "DEMO.LMP", true, 12, true, true},
-      {"DEMO -VIEW -WARP 12", "DEMO.LMP", true, 12, true, true},
-      {"DEMO.LMP -VIEW", "DEMO.LMP", false, 0, true, false},
-      {"DEMO.TXT", "DEMO.TXT.LMP", false, 0, false, false},
-      {"DEMO.", "DEMO..LMP", false, 0, false, false},
-      {"DEMO   -VIEW", "DEMO.LMP", false, 0, true, false},
-      {"-VIEW DEMO", ".LMP", false, 0, true, false},
-      {"-WARP 3 DEMO", ".LMP", true, 3, false, true},
-      {"-WARP", ".LMP", true, 0, false, true},
-      {"MY-WARPDEMO", "MY.LMP", true, 0, false, true},
-      {"A-VIEWB", "A.LMP", false, 0, true, false},
-      {"-? DEMO", "-? DEMO.LMP", false, 0, false, false},
-      {"/?DEMO", "/?DEMO.LMP", false, 0, false, false},
-      {"/? GAME", "/? GAME.LMP", false, 0, false, false},
-      {"\tdemo", "\tDEMO.LMP", false, 0, false, false},
-      {"DEMO -WARP12", "DEMO.LMP", true, 2, false, true},
-      {"DEMO -WARP7", "DEMO.LMP", true, 0, false, true},
-      {"DEMO -WARP  7", "DEMO.LMP", true, 7, false, true},
-      {"DEMO -WARP   7", "DEMO.LMP", true, 0, false, true},
-      {"DEMO -WARP 123", "DEMO.LMP", true, 12, false, true},
-      {"DEMO -WARP 32", "DEMO.LMP", true, 32, false, true},
-      {"DEMO -WARP -5", "DEMO.LMP", true, -5, false, true},
-      {"DEMO -WARP 5 -WARP 7", "DEMO.LMP", true, 5, false, true},
-      {"A -VIEW B -VIEW", "A.LMP", false, 0, true, false},
+      {"demo", "DEMO.LMP", false, 0, false, ""},
+      {"demo -warp 5", "DEMO.LMP", true, 5, false, "5"},
+      {"DEMO -VIEW", "DEMO.LMP", false, 0, true, ""},
+      {"DEMO -WARP 12 -VIEW", "DEMO.LMP", true, 12, true, "12"},
+      {"DEMO -VIEW -WARP 12", "DEMO.LMP", true, 12, true, "12"},
+      {"DEMO.LMP -VIEW", "DEMO.LMP", false, 0, true, ""},
+      {"DEMO.TXT", "DEMO.TXT.LMP", false, 0, false, ""},
+      {"DEMO.", "DEMO..LMP", false, 0, false, ""},
+      {"DEMO   -VIEW", "DEMO.LMP", false, 0, true, ""},
+      {"-VIEW DEMO", ".LMP", false, 0, true, ""},
+      {"-WARP 3 DEMO", ".LMP", true, 3, false, "3 "},
+      {"-WARP", ".LMP", true, 0, false, ""},
+      {"MY-WARPDEMO", "MY.LMP", true, 0, false, "EM"},
+      {"A-VIEWB", "A.LMP", false, 0, true, ""},
+      {"-? DEMO", "-? DEMO.LMP", false, 0, false, ""},
+      {"/?DEMO", "/?DEMO.LMP", false, 0, false, ""},
+      {"/? GAME", "/? GAME.LMP", false, 0, false, ""},
+      {"\tdemo", "\tDEMO.LMP", false, 0, false, ""},
+      {"DEMO -WARP12", "DEMO.LMP", true, 2, false, "2"},
+      {"DEMO -WARP7", "DEMO.LMP", true, 0, false, ""},
+      {"DEMO -WARP  7", "DEMO.LMP", true, 7, false, " 7"},
+      {"DEMO -WARP   7", "DEMO.LMP", true, 0, false, "  "},
+      {"DEMO -WARP 123", "DEMO.LMP", true, 12, false, "12"},
+      {"DEMO -WARP 32", "DEMO.LMP", true, 32, false, "32"},
+      {"DEMO -WARP -5", "DEMO.LMP", true, -5, false, "-5"},
+      {"DEMO -WARP 5 -WARP 7", "DEMO.LMP", true, 5, false, "5 "},
+      {"A -VIEW B -VIEW", "A.LMP", false, 0, true, ""},
   };
   for (const Case& c : cases) {
-    const Interpretation result = interpret(c.tail);
-    ASSERT_FALSE(result.usage_status || result.failure) << c.tail;
-    EXPECT_EQ(result.options.file_name, c.file_name) << c.tail;
-    EXPECT_EQ(result.working_name, c.file_name) << c.tail;
-    EXPECT_EQ(result.options.warp_requested, c.warp) << c.tail;
-    EXPECT_EQ(result.options.warp_level, c.level) << c.tail;
-    EXPECT_EQ(result.options.view_requested, c.view) << c.tail;
-    EXPECT_EQ(result.printed, c.echo ? normalise_command_tail(c.tail) + "\n" : "") << c.tail;
+    const CommandLine line = interpret_command_tail(c.tail);
+    EXPECT_EQ(line.request, TailRequest::report) << c.tail;
+    EXPECT_EQ(line.file_name, c.file_name) << c.tail;
+    EXPECT_EQ(line.warp.has_value(), c.warp) << c.tail;
+    if (line.warp) {
+      EXPECT_EQ(line.warp->level_text, c.level_text) << c.tail;
+      EXPECT_EQ(read_level_text(line.warp->level_text), c.level) << c.tail;
+    }
+    EXPECT_EQ(line.view_requested, c.view) << c.tail;
+    EXPECT_EQ(line.normalised, normalise_command_tail(c.tail)) << c.tail;
   }
 }
 
@@ -110,59 +80,40 @@ TEST(CommandLine, NameAsTypedIsTheSameCutBeforeUpperCasing) {
       {"-view demo", ".LMP"},
   };
   for (const auto& [tail, typed] : cases) {
-    const Interpretation result = interpret(tail);
-    EXPECT_EQ(result.options.typed_file_name, typed) << tail;
-    EXPECT_EQ(result.options.file_name, normalise_command_tail(typed)) << tail;
+    const CommandLine line = interpret_command_tail(tail);
+    EXPECT_EQ(line.typed_file_name, typed) << tail;
+    EXPECT_EQ(line.file_name, normalise_command_tail(typed)) << tail;
   }
 }
 
-TEST(CommandLine, EchoKeepsTheBlanksAsTyped) {
-  EXPECT_EQ(interpret("demo  -warp 5").printed, "DEMO  -WARP 5\n");
+// The name while the level is read is the tail before -WARP, also when -VIEW stands before it.
+TEST(CommandLine, TheNameBeforeWarpIsCutThere) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"game -warp %", "GAME"}, {"game -view -warp %", "GAME -VIEW"}, {"-warp 5", ""}};
+  for (const auto& [tail, name] : cases) {
+    const CommandLine line = interpret_command_tail(tail);
+    ASSERT_TRUE(line.warp) << tail;
+    EXPECT_EQ(line.warp->name_before, name) << tail;
+  }
 }
 
-TEST(CommandLine, HelpRequestsShowTheUsageScreenFirst) {
+TEST(CommandLine, HelpAndVersionRequestsAreTheWholeTail) {
   for (const std::string_view tail :
        {"", "   ", "-?", "/?", "  /?  ", " -? ", "--help", "-h", "--HELP", " -H ", "--Help"}) {
-    const Interpretation result = interpret(tail);
-    EXPECT_EQ(result.usage_status, exit_success) << tail;
-    EXPECT_TRUE(result.printed.starts_with("Syntax: VELDRIX [FILENAME] [Options]\n")) << tail;
-    EXPECT_EQ(result.diagnostic, "") << tail;
+    EXPECT_EQ(interpret_command_tail(tail).request, TailRequest::help) << tail;
   }
-}
-
-TEST(CommandLine, VersionRequestPrintsOneLine) {
   for (const std::string_view tail : {"--version", " --VERSION "}) {
-    const Interpretation result = interpret(tail);
-    EXPECT_EQ(result.usage_status, exit_success) << tail;
-    EXPECT_EQ(result.printed, "VELDRIX v1.12\n") << tail;
+    EXPECT_EQ(interpret_command_tail(tail).request, TailRequest::version) << tail;
   }
-  // Only the whole tail asks: anything beside it is a file name.
-  for (const std::string_view tail : {"--version demo", "--help demo", "-hh"}) {
-    EXPECT_FALSE(interpret(tail).usage_status) << tail;
+  // Anything beside them makes a file name.
+  for (const std::string_view tail : {"--version demo", "--help demo", "-hh", "-? demo"}) {
+    EXPECT_EQ(interpret_command_tail(tail).request, TailRequest::report) << tail;
   }
-}
-
-TEST(CommandLine, LevelAboveThirtyTwoPrintsItsMessageAndTheUsageScreen) {
-  const Interpretation result = interpret("DEMO -WARP 40");
-  EXPECT_EQ(result.usage_status, exit_failure);
-  EXPECT_TRUE(result.printed.starts_with(
-      "DEMO -WARP 40\nError: Level number too high: 40\n\nSyntax: VELDRIX"))
-      << result.printed;
-  EXPECT_EQ(result.diagnostic, "level 40 is higher than 32");
-  EXPECT_TRUE(interpret("DEMO -WARP 33")
-                  .printed.starts_with("DEMO -WARP 33\nError: Level number too high: 33\n\n"));
-}
-
-TEST(CommandLine, UnreadableLevelFailsWithTheNameNotYetCompleted) {
-  const Interpretation result = interpret("game -warp %");
-  EXPECT_EQ(result.failure, FailureKind::unreadable_number);
-  EXPECT_EQ(result.working_name, "GAME");
-  EXPECT_EQ(result.printed, "GAME -WARP %\n");
 }
 
 TEST(CommandLine, NoLengthLimit) {
   const std::string name(300, 'd');
-  EXPECT_EQ(interpret(name).options.file_name, std::string(300, 'D') + ".LMP");
+  EXPECT_EQ(interpret_command_tail(name).file_name, std::string(300, 'D') + ".LMP");
 }
 
 }  // namespace

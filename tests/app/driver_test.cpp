@@ -74,6 +74,8 @@ TEST(Driver, FailuresEndInTheTrapWithTheNameAsItStoodAndTellWhy) {
       {"NOFILE -WARP 5", "NOFILE -WARP 5\r\n" + trap_for("NOFILE.LMP"),
        "NOFILE.LMP: No such file or directory"},
       {"GAME -WARP %", "GAME -WARP %\r\n" + trap_for("GAME"), "GAME: level text cannot be read"},
+      {"GAME -VIEW -WARP %", "GAME -VIEW -WARP %\r\n" + trap_for("GAME -VIEW"),
+       "GAME -VIEW: level text cannot be read"},
       {"GAME -WARP -5", "GAME -WARP -5\r\n" + trap_for("GAME.LMP"),
        "GAME.LMP: a negative level is no map"},
       {"GAME -WARP 33",
