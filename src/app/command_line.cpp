@@ -1,3 +1,5 @@
+// Kept on purpose from the original tool: options are found by substring search anywhere in the
+// tail, and the level text is at most two characters long.
 #include "app/command_line.hpp"
 
 namespace veldrix::app {

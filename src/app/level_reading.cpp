@@ -1,3 +1,5 @@
+// Kept on purpose from the original tool: the level is read by its BASIC-style number parser
+// ("&H" and "&O" bases, "E"/"D" exponents, type marks), of which two characters ever reach it.
 #include "app/level_reading.hpp"
 
 #include <cmath>

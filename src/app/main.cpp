@@ -25,6 +25,7 @@ class StandardError final : public veldrix::console::ByteSink {
 
 int main(int argc, char** argv) {
   using namespace veldrix;
+  platform::prepare_output();
   const platform::ConsoleSetup setup = platform::detect_console();
   StandardOutput output;
   StandardError errors;

@@ -1,6 +1,7 @@
 #include "app/usage_screen.hpp"
 
 #include "app/run_end.hpp"
+#include "common/version.hpp"
 
 namespace veldrix::app {
 
@@ -9,7 +10,8 @@ using console::PrintEnding;
 std::string version_line() {
   std::string line(program_name);
   line += ' ';
-  line += version_text;
+  line += version_prefix;
+  line += version_number;
   return line;
 }
 

@@ -8,7 +8,7 @@
 namespace veldrix::app {
 
 inline constexpr std::string_view program_name = "VELDRIX";
-inline constexpr std::string_view version_text = "v1.12";
+inline constexpr std::string_view version_prefix = "v";  // the version text is "v1.12"
 inline constexpr std::string_view credit_text = "the VELDRIX developers";
 
 // Program name and version: what "--VERSION" prints.

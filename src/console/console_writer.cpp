@@ -1,3 +1,5 @@
+// Kept on purpose from the original console: the fit rule (an item that does not fit on the rest
+// of a started line moves to the next one whole) and a carriage return inside a text as a line end.
 #include "console/console_writer.hpp"
 
 #include <array>
@@ -7,6 +9,9 @@ namespace veldrix::console {
 namespace {
 
 constexpr std::string_view line_end_bytes = "\r\n";
+// A carriage return inside a text is a whole line end: the usage screen and the error messages
+// make their empty lines with it (a text ending in one, printed with end_line, leaves an empty
+// line), so on the stream it becomes CR LF like every line end, and the column starts again.
 constexpr char carriage_return = '\r';
 constexpr std::size_t flush_threshold = 16384;
 

@@ -27,7 +27,7 @@ std::string_view yes_no(std::int16_t value) {
 }
 
 void print_player(ConsoleWriter& console, std::int64_t player, PrintEnding ending) {
-  console.print_number(player + 1, more);
+  console.print_number(player + 1, more);  // players are shown from 1, stored from 0
   console.print_text("- ", more);
   console.print_text(player_colour(player), ending);
 }

@@ -65,6 +65,9 @@ DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
                          std::optional<DemoFooter> footer) {
   DemoHeader decoded;
   if (format.version) decoded.version = header[*format.version];
+  // The skill is the one field decoded to the number shown (byte 0 is skill 1): the report's
+  // name table and the header's own record count from 1. Players stay 0-based here, as the
+  // header and the rewrite count slots; the report adds 1 where it prints one.
   decoded.skill_number = static_cast<std::int16_t>(header[format.skill] + 1);
   decoded.episode = header[format.episode];
   decoded.mission = header[format.map];

@@ -14,6 +14,10 @@ struct ConsoleSetup {
 
 ConsoleSetup detect_console();
 
+// Sets the process up for its output, once at start-up: a write to a pipe whose reader has gone
+// fails like any other write (and is told) instead of ending the process with a signal.
+void prepare_output();
+
 // Writes all the bytes to standard output; a closed pipe never stops the run. Gives the
 // operating system's message when it could not take them all.
 std::optional<std::string> write_standard_output(std::string_view bytes);

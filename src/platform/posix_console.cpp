@@ -20,11 +20,6 @@ bool terminal_columns(int fd, int& columns) {
 
 // Writes every byte to fd; gives the error number of a failed write, 0 when all were written.
 int write_all(int fd, std::string_view bytes) {
-  static bool pipe_signal_ignored = false;
-  if (!pipe_signal_ignored) {
-    std::signal(SIGPIPE, SIG_IGN);
-    pipe_signal_ignored = true;
-  }
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
@@ -36,6 +31,10 @@ int write_all(int fd, std::string_view bytes) {
 }
 
 }  // namespace
+
+void prepare_output() {
+  std::signal(SIGPIPE, SIG_IGN);
+}
 
 // The stream is 80 columns wide whatever terminals are attached elsewhere.
 ConsoleSetup detect_console() {

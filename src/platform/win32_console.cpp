@@ -78,6 +78,9 @@ bool is_handle(HANDLE handle) {
 }  // namespace
 
 // The stream is 80 columns wide whatever consoles are attached elsewhere.
+// A write to a closed pipe fails with an error here; there is no signal to set aside.
+void prepare_output() {}
+
 ConsoleSetup detect_console() {
   ConsoleSetup setup;
   setup.is_terminal = standard_output_is_console();
