@@ -10,6 +10,7 @@
 
 #include "e2e/process.hpp"
 #include "support/expected_output.hpp"
+#include "support/footer_builder.hpp"
 #include "terminal/terminal_session.hpp"
 
 namespace veldrix::testing {
@@ -234,6 +235,27 @@ TEST_F(TerminalTest, ControlCharactersInANameShowVisibly) {
     EXPECT_EQ(screen.styled.find('\x1b'), std::string::npos) << screen.styled;
     EXPECT_EQ(run_to_stream({c.arg}), with_trap_line(c.written));
   }
+}
+
+// Control bytes inside a footer's command line reach neither the screen nor the stream raw: they
+// show as blanks, and the report keeps its rows.
+TEST_F(TerminalTest, ControlBytesInTheFooterShowAsBlanks) {
+  const std::string demo = read_file(folder() / "FD1DEMO1.LMP");
+  write_file(folder() / "FOOTER.LMP",
+             demo + dsda_footer("dsda-doom 0.25.6\n",
+                                "-iwad \"freedoom1.wad\"\x1b[31m -skill\t4\r\n-fast\x07 "));
+  const Rows footer_lines = {
+      "Recorded by : dsda-doom 0.25.6",
+      "Command line: -iwad \"freedoom1.wad\" [31m -skill 4  -fast",
+  };
+  const Rows report = concat(concat({"File Name   : FOOTER.LMP,   Version      : 109"},
+                                    Rows(sample_report.begin() + 1, sample_report.begin() + 11)),
+                             concat(footer_lines, stream_lines(trailer)));
+  const PaneCapture screen = run({"footer"});
+  EXPECT_EQ(screen.status, 0);
+  EXPECT_EQ(screen.rows, report);
+  EXPECT_EQ(screen.styled.find('\x1b'), std::string::npos) << screen.styled;
+  EXPECT_EQ(run_to_stream({"footer"}), report);
 }
 
 }  // namespace
