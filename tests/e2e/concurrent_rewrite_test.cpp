@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "e2e/demo_text.hpp"
+#include "support/demo_builder.hpp"
 #include "e2e/process.hpp"
 
 namespace veldrix::testing {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "e2e/demo_text.hpp"
+#include "support/demo_builder.hpp"
 #include "e2e/process.hpp"
 #include "support/expected_output.hpp"
 

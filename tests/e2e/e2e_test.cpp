@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "e2e/demo_text.hpp"
+#include "support/demo_builder.hpp"
 #include "e2e/process.hpp"
 #include "support/expected_output.hpp"
 

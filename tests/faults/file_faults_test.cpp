@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "e2e/demo_text.hpp"
+#include "support/demo_builder.hpp"
 #include "e2e/process.hpp"
 #include "fault_fixture.hpp"
 #include "support/expected_output.hpp"
