@@ -4,13 +4,11 @@
 
 #include "platform/system_files.hpp"
 #include "platform/win32_error_text.hpp"
+#include "platform/win32_transfer_size.hpp"
 
 namespace veldrix::platform {
 
 namespace {
-
-// The largest piece handed to one ReadFile or WriteFile call.
-constexpr std::size_t largest_transfer = 0x10000000;
 
 // The lock is one byte far past any data a demo holds. Windows' byte-range locks are mandatory:
 // a lock over the data would make the report's read of another run fail while this run holds
@@ -22,10 +20,6 @@ OVERLAPPED at_offset(std::uint64_t offset) {
   position.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
   position.OffsetHigh = static_cast<DWORD>(offset >> 32);
   return position;
-}
-
-DWORD transfer_size(std::size_t left) {
-  return static_cast<DWORD>(left < largest_transfer ? left : largest_transfer);
 }
 
 std::string last_error_text() {
