@@ -49,64 +49,75 @@ bool FakeFiles::may_proceed() {
   return false;
 }
 
-void FakeFiles::require_open(platform::FileHandle handle) const {
-  require(open_handles.contains(handle), "a call on a handle that is not open");
-}
+// A call on a file that is closed aborts the run. The destructor of a file not closed releases it
+// quietly, as a call no run sees.
+class FakeFiles::File final : public platform::OpenFile {
+ public:
+  File(FakeFiles& files, platform::OpenMode mode) : files_(files), mode_(mode) {
+    ++files_.open_files;
+  }
+  ~File() override {
+    if (open_) --files_.open_files;
+  }
 
-platform::FileResult<platform::FileHandle> FakeFiles::open_file(const platform::FileName& name,
-                                                                platform::OpenMode mode) {
-  require(open_handles.empty(), "a second file opened while one is open");
+ private:
+  void require_open() const { require(open_, "a call on a file that is closed"); }
+
+  platform::FileResult<std::size_t> read_up_to(std::uint64_t offset,
+                                               std::span<std::uint8_t> out) override {
+    require_open();
+    if (!files_.may_proceed()) return {std::nullopt, "Input/output error"};
+    std::size_t count = 0;
+    for (; count < out.size() && offset + count < files_.file.length; ++count) {
+      out[count] = files_.file.byte_at(offset + count);
+    }
+    return {count};
+  }
+
+  platform::FileResult<std::uint64_t> file_length() override {
+    require_open();
+    if (!files_.may_proceed()) return {std::nullopt, "Input/output error"};
+    return {files_.file.length};
+  }
+
+  platform::FileStatus write_all(std::uint64_t offset,
+                                 std::span<const std::uint8_t> bytes) override {
+    require_open();
+    require(mode_ == platform::OpenMode::read_write, "a write on a file opened for reading");
+    if (!files_.may_proceed()) return {false, "No space left on device"};
+    files_.file.write(offset, bytes.data(), bytes.size());
+    files_.last_write_call = files_.calls_ - 1;
+    return {true};
+  }
+
+  platform::FileStatus lock_whole_file() override {
+    require_open();
+    require(mode_ == platform::OpenMode::read_write, "a lock on a file opened for reading");
+    if (!files_.may_proceed()) return {false, "No locks available"};
+    return {true};
+  }
+
+  // A close that fails still releases the file, as a failed close does on POSIX.
+  platform::FileStatus close_handle() override {
+    require_open();
+    open_ = false;
+    --files_.open_files;
+    if (!files_.may_proceed()) return {false, "Input/output error"};
+    return {true};
+  }
+
+  FakeFiles& files_;
+  platform::OpenMode mode_;
+  bool open_ = true;
+};
+
+platform::FileResult<std::unique_ptr<platform::OpenFile>> FakeFiles::open_existing(
+    const platform::FileName& name, platform::OpenMode mode) {
+  require(open_files == 0, "a second file opened while one is open");
   if (!may_proceed()) return {std::nullopt, "Input/output error"};
   if (name.typed != name_ && name.upper != name_)
     return {std::nullopt, "No such file or directory"};
-  const platform::FileHandle handle = next_handle_++;
-  open_handles.insert(handle);
-  if (mode == platform::OpenMode::read_write) writable_.insert(handle);
-  return {handle};
-}
-
-platform::FileResult<std::size_t> FakeFiles::read_at(platform::FileHandle handle,
-                                                     std::uint64_t offset,
-                                                     std::span<std::uint8_t> out) {
-  require_open(handle);
-  if (!may_proceed()) return {std::nullopt, "Input/output error"};
-  std::size_t count = 0;
-  for (; count < out.size() && offset + count < file.length; ++count) {
-    out[count] = file.byte_at(offset + count);
-  }
-  return {count};
-}
-
-platform::FileResult<std::uint64_t> FakeFiles::file_length(platform::FileHandle handle) {
-  require_open(handle);
-  if (!may_proceed()) return {std::nullopt, "Input/output error"};
-  return {file.length};
-}
-
-platform::FileStatus FakeFiles::write_at(platform::FileHandle handle, std::uint64_t offset,
-                                         std::span<const std::uint8_t> bytes) {
-  require_open(handle);
-  require(writable_.contains(handle), "a write on a file opened for reading");
-  if (!may_proceed()) return {false, "No space left on device"};
-  file.write(offset, bytes.data(), bytes.size());
-  last_write_call = calls_ - 1;
-  return {true};
-}
-
-platform::FileStatus FakeFiles::lock_file(platform::FileHandle handle) {
-  require_open(handle);
-  require(writable_.contains(handle), "a lock on a file opened for reading");
-  if (!may_proceed()) return {false, "No locks available"};
-  return {true};
-}
-
-// A close that fails still releases the handle, as a failed close does on POSIX.
-platform::FileStatus FakeFiles::close_file(platform::FileHandle handle) {
-  require_open(handle);
-  open_handles.erase(handle);
-  writable_.erase(handle);
-  if (!may_proceed()) return {false, "Input/output error"};
-  return {true};
+  return {std::make_unique<File>(*this, mode)};
 }
 
 }  // namespace veldrix::fuzzing

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -32,33 +33,25 @@ class FakeFiles final : public platform::FileAccess {
   // The one file there is, under name; failing_call is the number (from 0) of the call that fails.
   FakeFiles(std::string name, FakeDemoFile demo, std::optional<unsigned> failing_call)
       : file(std::move(demo)), name_(std::move(name)), failing_call_(failing_call) {}
-
-  platform::FileResult<platform::FileHandle> open_file(const platform::FileName& name,
-                                                       platform::OpenMode mode) override;
-  platform::FileResult<std::size_t> read_at(platform::FileHandle handle, std::uint64_t offset,
-                                            std::span<std::uint8_t> out) override;
-  platform::FileResult<std::uint64_t> file_length(platform::FileHandle handle) override;
-  platform::FileStatus write_at(platform::FileHandle handle, std::uint64_t offset,
-                                std::span<const std::uint8_t> bytes) override;
-  platform::FileStatus lock_file(platform::FileHandle handle) override;
-  platform::FileStatus close_file(platform::FileHandle handle) override;
+  FakeFiles(const FakeFiles&) = delete;
+  FakeFiles& operator=(const FakeFiles&) = delete;
 
   FakeDemoFile file;
-  std::set<platform::FileHandle> open_handles;
+  unsigned open_files = 0;                  // files open now
   std::optional<unsigned> failed_call;      // the call that was made to fail, once reached
   std::optional<unsigned> last_write_call;  // the call of the last write that took place
 
  private:
+  class File;  // an open file, counted in open_files until it is closed
+
+  platform::FileResult<std::unique_ptr<platform::OpenFile>> open_existing(
+      const platform::FileName& name, platform::OpenMode mode) override;
   // Counts the call; false when it is the one chosen to fail.
   bool may_proceed();
-  // Aborts unless handle is open.
-  void require_open(platform::FileHandle handle) const;
 
   std::string name_;
   std::optional<unsigned> failing_call_;
   unsigned calls_ = 0;
-  platform::FileHandle next_handle_ = 3;
-  std::set<platform::FileHandle> writable_;
 };
 
 }  // namespace veldrix::fuzzing

@@ -206,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   require(status == 0 || status == 1, "an exit status other than 0 or 1");
-  require(files.open_handles.empty(), "a file left open at the end of the run");
+  require(files.open_files == 0, "a file left open at the end of the run");
   require(!files.failed_call || status == 1, "a failing file-system call went unnoticed");
   require(sink.text.find(" in module ") == std::string::npos, "a failure the trap did not take");
   // A failure tells one reason, a help request, version or report none.

@@ -62,7 +62,7 @@ std::optional<DemoFooter> read_pwad(std::span<const std::uint8_t> wad, std::uint
 // The file's bytes from start to its end: from the tail when it holds them, else read.
 class FileEnd {
  public:
-  FileEnd(DemoFile& file, std::uint64_t length, FileTail tail)
+  FileEnd(platform::OpenFile& file, std::uint64_t length, FileTail tail)
       : file_(file), length_(length), tail_(tail) {}
 
   std::uint64_t length() const { return length_; }
@@ -86,7 +86,7 @@ class FileEnd {
   }
 
  private:
-  DemoFile& file_;
+  platform::OpenFile& file_;
   std::uint64_t length_;
   FileTail tail_;
   std::vector<std::uint8_t> read_;
@@ -130,7 +130,7 @@ std::optional<std::uint64_t> marker_before_directory(FileEnd& end, FileTail tail
 
 }  // namespace
 
-std::optional<DemoFooter> find_footer(DemoFile& file, std::uint64_t length, FileTail tail,
+std::optional<DemoFooter> find_footer(platform::OpenFile& file, std::uint64_t length, FileTail tail,
                                       std::uint64_t records_from, std::uint64_t record_size) {
   const std::span<const std::uint8_t> bytes = tail.bytes;
   // A complete demo ends in its marker: nothing follows it.
@@ -159,8 +159,8 @@ std::optional<DemoFooter> find_footer(DemoFile& file, std::uint64_t length, File
   return marker ? footer_at(end, *marker) : std::nullopt;
 }
 
-std::optional<DemoFooter> footer_after_marker(DemoFile& file, std::uint64_t length, FileTail tail,
-                                              std::uint64_t marker) {
+std::optional<DemoFooter> footer_after_marker(platform::OpenFile& file, std::uint64_t length,
+                                              FileTail tail, std::uint64_t marker) {
   FileEnd end(file, length, tail);
   return footer_at(end, marker);
 }

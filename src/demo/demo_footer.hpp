@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "demo/demo_file.hpp"
+#include "platform/open_file.hpp"
 
 namespace veldrix::demo {
 
@@ -34,12 +34,12 @@ struct DemoFooter {
 // each) that a PWAD whose directory and lumps fit inside the rest of the file follows. A file
 // that ends in its marker has none. tail holds the file's last bytes; the file is read further
 // only for a footer larger than tail.
-std::optional<DemoFooter> find_footer(DemoFile& file, std::uint64_t length, FileTail tail,
+std::optional<DemoFooter> find_footer(platform::OpenFile& file, std::uint64_t length, FileTail tail,
                                       std::uint64_t records_from, std::uint64_t record_size);
 
 // The footer right after a marker whose offset the header stores.
-std::optional<DemoFooter> footer_after_marker(DemoFile& file, std::uint64_t length, FileTail tail,
-                                              std::uint64_t marker);
+std::optional<DemoFooter> footer_after_marker(platform::OpenFile& file, std::uint64_t length,
+                                              FileTail tail, std::uint64_t marker);
 
 // A lump's text as it may be shown: every byte below 32, and 127, a blank; no trailing blanks.
 std::string footer_text(std::span<const std::uint8_t> lump);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <span>
 
 #include "common/run_failure.hpp"
-#include "demo/demo_file.hpp"
 #include "demo/playing_time.hpp"
 
 namespace veldrix::demo {
@@ -57,8 +57,7 @@ std::optional<std::string> format_text(const HeaderFormat& format,
 }  // namespace
 
 void check_demo_file(platform::FileAccess& files, const platform::FileName& file_name) {
-  DemoFile file(files, file_name, platform::OpenMode::read_only);
-  file.close();
+  files.open_file(file_name, platform::OpenMode::read_only)->close();
 }
 
 DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
@@ -97,22 +96,23 @@ DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
 // The header is read, and so is the file's last part, where a footer would stand; a small file
 // is read in one piece. The recorded input between them is never read.
 DemoHeader read_demo_header(platform::FileAccess& files, const platform::FileName& file_name) {
-  DemoFile file(files, file_name, platform::OpenMode::read_only);
-  const std::uint64_t length = file.length();
+  const std::unique_ptr<platform::OpenFile> file =
+      files.open_file(file_name, platform::OpenMode::read_only);
+  const std::uint64_t length = file->length();
 
   std::array<std::uint8_t, largest_header_size + footer_window> buffer;  // filled as far as read
   HeaderBytes header{};
   FileTail tail;
   if (length <= buffer.size()) {
     const auto whole = std::span(buffer).first(static_cast<std::size_t>(length));
-    file.read_at(0, whole);
+    file->read_at(0, whole);
     std::copy_n(whole.begin(), std::min(whole.size(), header.size()), header.begin());
     tail.bytes = whole;
   } else {
-    file.read_at(0, header);
+    file->read_at(0, header);
     const auto window = std::span(buffer).first(footer_window);
     tail.offset = length - footer_window;
-    file.read_at(tail.offset, window);
+    file->read_at(tail.offset, window);
     tail.bytes = window;
   }
 
@@ -121,9 +121,9 @@ DemoHeader read_demo_header(platform::FileAccess& files, const platform::FileNam
   if (players == 0) throw RunFailure{FailureKind::no_player_present};
   const std::uint64_t tic_size = format.record_size * static_cast<std::uint64_t>(players);
   std::optional<DemoFooter> footer =
-      format.stored_marker ? footer_after_marker(file, length, tail, *format.stored_marker)
-                           : find_footer(file, length, tail, format.header_end, tic_size);
-  file.close();
+      format.stored_marker ? footer_after_marker(*file, length, tail, *format.stored_marker)
+                           : find_footer(*file, length, tail, format.header_end, tic_size);
+  file->close();
 
   const std::optional<std::uint64_t> marker =
       footer ? std::optional<std::uint64_t>(footer->marker) : std::nullopt;

@@ -1,11 +1,11 @@
 #include "demo/header_rewrite.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <span>
 #include <string_view>
 
 #include "common/run_failure.hpp"
-#include "demo/demo_file.hpp"
 #include "demo/header_format.hpp"
 
 namespace veldrix::demo {
@@ -51,7 +51,7 @@ void rename_map(std::span<std::uint8_t> name, std::int16_t map) {
 }
 
 // Writes each run of bytes that differs between before and after, and nothing else.
-void write_changes(DemoFile& file, const HeaderBytes& before, const HeaderBytes& after) {
+void write_changes(platform::OpenFile& file, const HeaderBytes& before, const HeaderBytes& after) {
   std::size_t at = 0;
   while (at < before.size()) {
     if (before[at] == after[at]) {
@@ -71,10 +71,11 @@ RewriteResult rewrite_demo_header(platform::FileAccess& files, const platform::F
                                   const RewriteRequest& request) {
   // One open, locked for the whole read-modify-write: a second run at once waits for this one and
   // then reads what it wrote.
-  DemoFile file(files, file_name, platform::OpenMode::read_write);
-  file.lock();
+  const std::unique_ptr<platform::OpenFile> file =
+      files.open_file(file_name, platform::OpenMode::read_write);
+  file->lock();
   HeaderBytes header{};
-  file.read_at(0, header);
+  file->read_at(0, header);
   const HeaderFormat format = recognise_format(header);
   if (count_players(header, format) == 0) throw RunFailure{FailureKind::no_player_present};
   if (!format.recognised && header[0] >= first_unknown_later_version) {
@@ -104,8 +105,8 @@ RewriteResult rewrite_demo_header(platform::FileAccess& files, const platform::F
                             header[*format.console_player]);
   }
 
-  write_changes(file, header, rewritten);
-  file.close();
+  write_changes(*file, header, rewritten);
+  file->close();
   return result;
 }
 

@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/system_files.hpp"
 
@@ -91,7 +93,7 @@ std::string error_text(int error) {
 // Opens name when it is a regular file. A directory gives "Is a directory", a FIFO or a device
 // "not a regular file", anything else the operating system's own message; not_found tells
 // whether nothing stands at name.
-FileResult<FileHandle> open_regular_file(const std::string& name, OpenMode mode, bool& not_found) {
+FileResult<int> open_regular_file(const std::string& name, OpenMode mode, bool& not_found) {
   not_found = false;
   const int access = mode == OpenMode::read_only ? O_RDONLY : O_RDWR;
   int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -120,29 +122,20 @@ FileResult<FileHandle> open_regular_file(const std::string& name, OpenMode mode,
   return {fd};
 }
 
-class PosixFileAccess final : public FileAccess {
+// The file's descriptor, closed by the destructor unless close_handle did.
+class PosixOpenFile final : public OpenFile {
  public:
-  // The first spelling that names something decides: as typed, upper-cased, ignoring case.
-  FileResult<FileHandle> open_file(const FileName& name, OpenMode mode) override {
-    bool not_found = false;
-    FileResult<FileHandle> opened = open_regular_file(name.typed, mode, not_found);
-    if (!not_found) return opened;
-    if (name.upper != name.typed) {
-      FileResult<FileHandle> upper = open_regular_file(name.upper, mode, not_found);
-      if (!not_found) return upper;
-    }
-    if (std::optional<std::string> stored = resolve_ignoring_case(name)) {
-      return open_regular_file(*stored, mode, not_found);
-    }
-    return opened;
+  explicit PosixOpenFile(int descriptor) : descriptor_(descriptor) {}
+  ~PosixOpenFile() override {
+    if (descriptor_ >= 0) ::close(descriptor_);
   }
 
-  FileResult<std::size_t> read_at(FileHandle file, std::uint64_t offset,
-                                  std::span<std::uint8_t> out) override {
+ private:
+  FileResult<std::size_t> read_up_to(std::uint64_t offset, std::span<std::uint8_t> out) override {
     std::size_t got = 0;
     while (got < out.size()) {
-      const ssize_t n =
-          ::pread(file, out.data() + got, out.size() - got, static_cast<off_t>(offset + got));
+      const ssize_t n = ::pread(descriptor_, out.data() + got, out.size() - got,
+                                static_cast<off_t>(offset + got));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return {std::nullopt, error_text(errno)};
       if (n == 0) break;
@@ -151,18 +144,17 @@ class PosixFileAccess final : public FileAccess {
     return {got};
   }
 
-  FileResult<std::uint64_t> file_length(FileHandle file) override {
+  FileResult<std::uint64_t> file_length() override {
     struct stat status {};
-    if (fstat(file, &status) != 0) return {std::nullopt, error_text(errno)};
+    if (fstat(descriptor_, &status) != 0) return {std::nullopt, error_text(errno)};
     if (status.st_size < 0) return {std::nullopt, error_text(EOVERFLOW)};
     return {static_cast<std::uint64_t>(status.st_size)};
   }
 
-  FileStatus write_at(FileHandle file, std::uint64_t offset,
-                      std::span<const std::uint8_t> bytes) override {
+  FileStatus write_all(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
-      const ssize_t n = ::pwrite(file, bytes.data() + done, bytes.size() - done,
+      const ssize_t n = ::pwrite(descriptor_, bytes.data() + done, bytes.size() - done,
                                  static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return {false, error_text(errno)};
@@ -174,21 +166,44 @@ class PosixFileAccess final : public FileAccess {
 
   // A lock of the open file description on the whole file: it belongs to this open, not to the
   // process, and goes with the last descriptor of it.
-  FileStatus lock_file(FileHandle file) override {
+  FileStatus lock_whole_file() override {
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
     whole.l_start = 0;
     whole.l_len = 0;
-    while (fcntl(file, F_OFD_SETLKW, &whole) != 0) {
+    while (fcntl(descriptor_, F_OFD_SETLKW, &whole) != 0) {
       if (errno != EINTR) return {false, error_text(errno)};
     }
     return {true};
   }
 
-  FileStatus close_file(FileHandle file) override {
-    if (::close(file) != 0) return {false, error_text(errno)};
+  // A close that fails has released the descriptor all the same.
+  FileStatus close_handle() override {
+    if (::close(std::exchange(descriptor_, -1)) != 0) return {false, error_text(errno)};
     return {true};
+  }
+
+  int descriptor_;
+};
+
+class PosixFileAccess final : public FileAccess {
+  // The first spelling that names something decides: as typed, upper-cased, ignoring case.
+  FileResult<std::unique_ptr<OpenFile>> open_existing(const FileName& name,
+                                                      OpenMode mode) override {
+    bool not_found = false;
+    FileResult<int> opened = open_regular_file(name.typed, mode, not_found);
+    if (not_found && name.upper != name.typed) {
+      FileResult<int> upper = open_regular_file(name.upper, mode, not_found);
+      if (!not_found) opened = std::move(upper);
+    }
+    if (not_found) {
+      if (std::optional<std::string> stored = resolve_ignoring_case(name)) {
+        opened = open_regular_file(*stored, mode, not_found);
+      }
+    }
+    if (!opened.value) return {std::nullopt, std::move(opened.error)};
+    return {std::make_unique<PosixOpenFile>(*opened.value)};
   }
 };
 

@@ -4,6 +4,7 @@
 
 #include "platform/console_device.hpp"
 #include "platform/win32_error_text.hpp"
+#include "platform/win32_transfer_size.hpp"
 
 namespace veldrix::platform {
 
@@ -63,8 +64,9 @@ DWORD write_console(HANDLE output, std::string_view bytes) {
 DWORD write_bytes(HANDLE output, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD written = 0;
-    const DWORD piece = bytes.size() > 0x10000000u ? 0x10000000u : static_cast<DWORD>(bytes.size());
-    if (WriteFile(output, bytes.data(), piece, &written, nullptr) == 0) return GetLastError();
+    if (WriteFile(output, bytes.data(), transfer_size(bytes.size()), &written, nullptr) == 0) {
+      return GetLastError();
+    }
     if (written == 0) return ERROR_WRITE_FAULT;
     bytes.remove_prefix(written);
   }

@@ -1,16 +1,15 @@
 #include <windows.h>
 
-#include <vector>
+#include <memory>
+#include <utility>
 
 #include "platform/system_files.hpp"
 #include "platform/win32_error_text.hpp"
+#include "platform/win32_transfer_size.hpp"
 
 namespace veldrix::platform {
 
 namespace {
-
-// The largest piece handed to one ReadFile or WriteFile call.
-constexpr std::size_t largest_transfer = 0x10000000;
 
 // The lock is one byte far past any data a demo holds. Windows' byte-range locks are mandatory:
 // a lock over the data would make the report's read of another run fail while this run holds
@@ -22,10 +21,6 @@ OVERLAPPED at_offset(std::uint64_t offset) {
   position.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
   position.OffsetHigh = static_cast<DWORD>(offset >> 32);
   return position;
-}
-
-DWORD transfer_size(std::size_t left) {
-  return static_cast<DWORD>(left < largest_transfer ? left : largest_transfer);
 }
 
 std::string last_error_text() {
@@ -73,32 +68,22 @@ FileResult<HANDLE> open_regular_file(const std::string& name, OpenMode mode) {
   return {handle};
 }
 
-// The interface's file handles are small integers: indexes into a table of the open HANDLEs.
-class Win32FileAccess final : public FileAccess {
+// The file's HANDLE, closed by the destructor unless close_handle did.
+class Win32OpenFile final : public OpenFile {
  public:
-  FileResult<FileHandle> open_file(const FileName& name, OpenMode mode) override {
-    const FileResult<HANDLE> opened = open_regular_file(name.typed, mode);
-    if (!opened.value) return {std::nullopt, opened.error};
-    for (std::size_t slot = 0; slot < open_.size(); ++slot) {
-      if (open_[slot] == INVALID_HANDLE_VALUE) {
-        open_[slot] = *opened.value;
-        return {static_cast<FileHandle>(slot)};
-      }
-    }
-    open_.push_back(*opened.value);
-    return {static_cast<FileHandle>(open_.size() - 1)};
+  explicit Win32OpenFile(HANDLE handle) : handle_(handle) {}
+  ~Win32OpenFile() override {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
 
-  FileResult<std::size_t> read_at(FileHandle file, std::uint64_t offset,
-                                  std::span<std::uint8_t> out) override {
-    const HANDLE handle = handle_of(file);
-    if (handle == INVALID_HANDLE_VALUE)
-      return {std::nullopt, win32_error_text(ERROR_INVALID_HANDLE)};
+ private:
+  FileResult<std::size_t> read_up_to(std::uint64_t offset, std::span<std::uint8_t> out) override {
     std::size_t got = 0;
     while (got < out.size()) {
       OVERLAPPED position = at_offset(offset + got);
       DWORD n = 0;
-      if (ReadFile(handle, out.data() + got, transfer_size(out.size() - got), &n, &position) == 0) {
+      if (ReadFile(handle_, out.data() + got, transfer_size(out.size() - got), &n, &position) ==
+          0) {
         if (GetLastError() == ERROR_HANDLE_EOF) break;
         return {std::nullopt, last_error_text()};
       }
@@ -108,25 +93,19 @@ class Win32FileAccess final : public FileAccess {
     return {got};
   }
 
-  FileResult<std::uint64_t> file_length(FileHandle file) override {
-    const HANDLE handle = handle_of(file);
-    if (handle == INVALID_HANDLE_VALUE)
-      return {std::nullopt, win32_error_text(ERROR_INVALID_HANDLE)};
+  FileResult<std::uint64_t> file_length() override {
     LARGE_INTEGER size{};
-    if (GetFileSizeEx(handle, &size) == 0) return {std::nullopt, last_error_text()};
+    if (GetFileSizeEx(handle_, &size) == 0) return {std::nullopt, last_error_text()};
     if (size.QuadPart < 0) return {std::nullopt, win32_error_text(ERROR_INVALID_DATA)};
     return {static_cast<std::uint64_t>(size.QuadPart)};
   }
 
-  FileStatus write_at(FileHandle file, std::uint64_t offset,
-                      std::span<const std::uint8_t> bytes) override {
-    const HANDLE handle = handle_of(file);
-    if (handle == INVALID_HANDLE_VALUE) return {false, win32_error_text(ERROR_INVALID_HANDLE)};
+  FileStatus write_all(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
       OVERLAPPED position = at_offset(offset + done);
       DWORD n = 0;
-      if (WriteFile(handle, bytes.data() + done, transfer_size(bytes.size() - done), &n,
+      if (WriteFile(handle_, bytes.data() + done, transfer_size(bytes.size() - done), &n,
                     &position) == 0) {
         return {false, last_error_text()};
       }
@@ -137,31 +116,31 @@ class Win32FileAccess final : public FileAccess {
   }
 
   // Waits for the lock byte; closing the handle releases it.
-  FileStatus lock_file(FileHandle file) override {
-    const HANDLE handle = handle_of(file);
-    if (handle == INVALID_HANDLE_VALUE) return {false, win32_error_text(ERROR_INVALID_HANDLE)};
+  FileStatus lock_whole_file() override {
     OVERLAPPED position = at_offset(lock_offset);
-    if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &position) == 0) {
+    if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &position) == 0) {
       return {false, last_error_text()};
     }
     return {true};
   }
 
-  FileStatus close_file(FileHandle file) override {
-    const HANDLE handle = handle_of(file);
-    if (handle == INVALID_HANDLE_VALUE) return {false, win32_error_text(ERROR_INVALID_HANDLE)};
-    open_[static_cast<std::size_t>(file)] = INVALID_HANDLE_VALUE;
-    if (CloseHandle(handle) == 0) return {false, last_error_text()};
+  FileStatus close_handle() override {
+    if (CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) == 0) {
+      return {false, last_error_text()};
+    }
     return {true};
   }
 
- private:
-  HANDLE handle_of(FileHandle file) const {
-    if (file < 0 || static_cast<std::size_t>(file) >= open_.size()) return INVALID_HANDLE_VALUE;
-    return open_[static_cast<std::size_t>(file)];
-  }
+  HANDLE handle_;
+};
 
-  std::vector<HANDLE> open_;
+class Win32FileAccess final : public FileAccess {
+  FileResult<std::unique_ptr<OpenFile>> open_existing(const FileName& name,
+                                                      OpenMode mode) override {
+    FileResult<HANDLE> opened = open_regular_file(name.typed, mode);
+    if (!opened.value) return {std::nullopt, std::move(opened.error)};
+    return {std::make_unique<Win32OpenFile>(*opened.value)};
+  }
 };
 
 }  // namespace

@@ -189,24 +189,14 @@ namespace {
 class BrokenFiles final : public platform::FileAccess {
  public:
   explicit BrokenFiles(bool out_of_memory) : out_of_memory_(out_of_memory) {}
-  platform::FileResult<platform::FileHandle> open_file(const platform::FileName&,
-                                                       platform::OpenMode) override {
+
+ private:
+  platform::FileResult<std::unique_ptr<platform::OpenFile>> open_existing(
+      const platform::FileName&, platform::OpenMode) override {
     if (out_of_memory_) throw std::bad_alloc();
     throw std::logic_error("broken");
   }
-  platform::FileResult<std::size_t> read_at(platform::FileHandle, std::uint64_t,
-                                            std::span<std::uint8_t>) override {
-    return {};
-  }
-  platform::FileResult<std::uint64_t> file_length(platform::FileHandle) override { return {}; }
-  platform::FileStatus write_at(platform::FileHandle, std::uint64_t,
-                                std::span<const std::uint8_t>) override {
-    return {};
-  }
-  platform::FileStatus lock_file(platform::FileHandle) override { return {}; }
-  platform::FileStatus close_file(platform::FileHandle) override { return {}; }
 
- private:
   bool out_of_memory_;
 };
 

@@ -24,10 +24,11 @@ std::optional<DemoFooter> footer_in(const Bytes& bytes, std::uint64_t record_siz
                                     std::size_t tail_size = SIZE_MAX) {
   MemoryFiles files;
   files.files["D.LMP"] = bytes;
-  DemoFile file(files, "D.LMP", platform::OpenMode::read_only);
+  const std::unique_ptr<platform::OpenFile> file =
+      files.open_file("D.LMP", platform::OpenMode::read_only);
   const std::size_t size = std::min(tail_size, bytes.size());
   const FileTail tail{std::span(bytes).last(size), bytes.size() - size};
-  return find_footer(file, bytes.size(), tail, 13, record_size);
+  return find_footer(*file, bytes.size(), tail, 13, record_size);
 }
 
 TEST(DemoFooter, EachRecordersFooterIsFoundAndRead) {

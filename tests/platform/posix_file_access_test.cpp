@@ -6,13 +6,28 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <span>
+#include <string>
 
+#include "common/run_failure.hpp"
 #include "platform/system_files.hpp"
 
 namespace veldrix::platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Why name does not open in mode, or "" when it opens.
+std::string refusal_of(const FileName& name, OpenMode mode) {
+  try {
+    system_files().open_file(name, mode)->close();
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.kind, FailureKind::open_failed);
+    return failure.reason;
+  }
+  return "";
+}
 
 class PosixFiles : public ::testing::Test {
  protected:
@@ -30,15 +45,15 @@ class PosixFiles : public ::testing::Test {
 
   // The bytes of the file that name opens to, or the reason it does not open.
   std::string contents_of(const FileName& name) {
-    FileAccess& files = system_files();
-    const FileResult<FileHandle> file = files.open_file(name, OpenMode::read_only);
-    if (!file.value) return "(" + file.error + ")";
-    std::array<std::uint8_t, 64> buffer{};
-    const FileResult<std::size_t> got = files.read_at(*file.value, 0, buffer);
-    EXPECT_TRUE(files.close_file(*file.value).done);
-    return got.value ? std::string(buffer.begin(),
-                                   buffer.begin() + static_cast<std::ptrdiff_t>(*got.value))
-                     : "(read failed)";
+    try {
+      const std::unique_ptr<OpenFile> file = system_files().open_file(name, OpenMode::read_only);
+      std::string bytes(file->length(), '\0');
+      file->read_at(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
+      file->close();
+      return bytes;
+    } catch (const RunFailure& failure) {
+      return "(" + failure.reason + ")";
+    }
   }
 
   // The name in both spellings, below the scratch folder.
@@ -114,27 +129,26 @@ TEST_F(PosixFiles, OnlyRegularFilesOpenAndNothingBlocks) {
   };
   for (const auto& [name, reason] : cases) {
     for (const OpenMode mode : {OpenMode::read_only, OpenMode::read_write}) {
-      const FileResult<FileHandle> opened = system_files().open_file((root_ / name).string(), mode);
-      EXPECT_FALSE(opened.value) << name;
-      EXPECT_EQ(opened.error, reason) << name;
+      EXPECT_EQ(refusal_of((root_ / name).string(), mode), reason) << name;
     }
   }
 }
 
 TEST_F(PosixFiles, ReadsStopAtTheEndAndWritesStayInPlace) {
   make_file("D.LMP", "0123456789");
-  FileAccess& files = system_files();
   const std::string name = (root_ / "D.LMP").string();
-  const FileResult<FileHandle> opened = files.open_file(name, OpenMode::read_write);
-  ASSERT_TRUE(opened.value);
-  const FileHandle file = *opened.value;
-  std::array<std::uint8_t, 13> header{};
-  EXPECT_EQ(files.read_at(file, 4, header).value, 6u);
-  EXPECT_EQ(files.read_at(file, 40, header).value, 0u);
-  EXPECT_EQ(files.file_length(file).value, 10u);
-  const std::array<std::uint8_t, 3> bytes = {'a', 'b', 'c'};
-  EXPECT_TRUE(files.write_at(file, 2, bytes).done);
-  EXPECT_TRUE(files.close_file(file).done);
+  const std::unique_ptr<OpenFile> file = system_files().open_file(name, OpenMode::read_write);
+  std::array<std::uint8_t, 8> bytes{};
+  bytes.fill('x');
+  file->read_at(4, bytes);
+  EXPECT_EQ(bytes, (std::array<std::uint8_t, 8>{'4', '5', '6', '7', '8', '9', 0, 0}));
+  bytes.fill('x');
+  file->read_at(40, bytes);
+  EXPECT_EQ(bytes, (std::array<std::uint8_t, 8>{}));
+  EXPECT_EQ(file->length(), 10u);
+  const std::array<std::uint8_t, 3> written = {'a', 'b', 'c'};
+  file->write_at(2, written);
+  file->close();
   EXPECT_EQ(contents_of(name), "01abc56789");
 }
 
@@ -142,22 +156,21 @@ TEST_F(PosixFiles, LengthOfAFileBeyondFourGigabytesIsExact) {
   const fs::path sparse = root_ / "BIG.LMP";
   make_file("BIG.LMP", "");
   fs::resize_file(sparse, 5ULL << 30);
-  FileAccess& files = system_files();
-  const FileResult<FileHandle> file = files.open_file(sparse.string(), OpenMode::read_only);
-  ASSERT_TRUE(file.value);
-  EXPECT_EQ(files.file_length(*file.value).value, 5ULL << 30);
-  EXPECT_TRUE(files.close_file(*file.value).done);
+  const std::unique_ptr<OpenFile> file =
+      system_files().open_file(sparse.string(), OpenMode::read_only);
+  EXPECT_EQ(file->length(), 5ULL << 30);
+  file->close();
 }
 
 TEST_F(PosixFiles, OpeningNeverCreatesAFile) {
   const fs::path missing = root_ / "NEW.LMP";
-  EXPECT_EQ(system_files().open_file(missing.string(), OpenMode::read_write).error,
-            "No such file or directory");
+  EXPECT_EQ(refusal_of(missing.string(), OpenMode::read_write), "No such file or directory");
   EXPECT_FALSE(fs::exists(missing));
 }
 
-// The lock is held on the whole file from lock_file to close_file, as another open of the same
-// file sees it; a file open for reading only takes no lock.
+// The lock is held on the whole file from lock() until the file is closed, by close() or by its
+// destructor, as another open of the same file sees it; a file open for reading only takes no
+// lock.
 TEST_F(PosixFiles, LockIsExclusiveOnTheWholeFileUntilClosed) {
   make_file("L.LMP", "0123456789");
   const std::string name = (root_ / "L.LMP").string();
@@ -171,18 +184,28 @@ TEST_F(PosixFiles, LockIsExclusiveOnTheWholeFileUntilClosed) {
     EXPECT_EQ(fcntl(observer, F_OFD_GETLK, &probe), 0);
     return probe.l_type != F_UNLCK;
   };
-  const FileResult<FileHandle> file = files.open_file(name, OpenMode::read_write);
-  ASSERT_TRUE(file.value);
+  std::unique_ptr<OpenFile> file = files.open_file(name, OpenMode::read_write);
   EXPECT_FALSE(held_by_another());
-  EXPECT_TRUE(files.lock_file(*file.value).done);
+  file->lock();
   EXPECT_TRUE(held_by_another());
-  EXPECT_TRUE(files.close_file(*file.value).done);
+  file->close();
   EXPECT_FALSE(held_by_another());
 
-  const FileResult<FileHandle> reading = files.open_file(name, OpenMode::read_only);
-  ASSERT_TRUE(reading.value);
-  EXPECT_EQ(files.lock_file(*reading.value).error, "Bad file descriptor");
-  EXPECT_TRUE(files.close_file(*reading.value).done);
+  file = files.open_file(name, OpenMode::read_write);
+  file->lock();
+  EXPECT_TRUE(held_by_another());
+  file.reset();
+  EXPECT_FALSE(held_by_another()) << "the destructor closes a file not closed";
+
+  const std::unique_ptr<OpenFile> reading = files.open_file(name, OpenMode::read_only);
+  try {
+    reading->lock();
+    ADD_FAILURE() << "a file open for reading was locked";
+  } catch (const RunFailure& failure) {
+    EXPECT_EQ(failure.kind, FailureKind::lock_failed);
+    EXPECT_EQ(failure.reason, "Bad file descriptor");
+  }
+  reading->close();
   ::close(observer);
 }
 

@@ -1,69 +1,80 @@
 #include "support/memory_files.hpp"
 
 #include <algorithm>
-
+#include <utility>
 
 namespace veldrix::testing {
 
-platform::FileResult<platform::FileHandle> MemoryFiles::open_file(const platform::FileName& name,
-                                                                  platform::OpenMode mode) {
+class MemoryFiles::File final : public platform::OpenFile {
+ public:
+  File(MemoryFiles& files, std::string name, platform::OpenMode mode)
+      : files_(files), name_(std::move(name)), mode_(mode) {
+    files_.open_.insert(this);
+  }
+  ~File() override { files_.open_.erase(this); }
+
+  const std::string& name() const { return name_; }
+  bool locked() const { return locked_; }
+
+ private:
+  platform::FileResult<std::size_t> read_up_to(std::uint64_t offset,
+                                               std::span<std::uint8_t> out) override {
+    const Bytes& bytes = files_.files.at(name_);
+    if (offset >= bytes.size()) return {0};
+    const std::size_t count = std::min<std::size_t>(out.size(), bytes.size() - offset);
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), count, out.begin());
+    return {count};
+  }
+
+  platform::FileResult<std::uint64_t> file_length() override {
+    return {files_.files.at(name_).size()};
+  }
+
+  platform::FileStatus write_all(std::uint64_t offset,
+                                 std::span<const std::uint8_t> bytes) override {
+    if (mode_ != platform::OpenMode::read_write) return {false, "Bad file descriptor"};
+    ++files_.writes;
+    Bytes& stored = files_.files.at(name_);
+    if (stored.size() < offset + bytes.size()) stored.resize(offset + bytes.size());
+    std::copy(bytes.begin(), bytes.end(), stored.begin() + static_cast<std::ptrdiff_t>(offset));
+    return {true};
+  }
+
+  platform::FileStatus lock_whole_file() override {
+    if (files_.lock_fails) return {false, "No locks available"};
+    if (mode_ != platform::OpenMode::read_write) return {false, "Bad file descriptor"};
+    // One thread of control: a lock held by another open file would wait for ever.
+    if (files_.is_locked(name_) && !locked_) return {false, "Resource deadlock avoided"};
+    ++files_.locks;
+    locked_ = true;
+    return {true};
+  }
+
+  platform::FileStatus close_handle() override {
+    if (files_.open_.erase(this) != 1) return {false, "Bad file descriptor"};
+    return {true};
+  }
+
+  MemoryFiles& files_;
+  std::string name_;
+  platform::OpenMode mode_;
+  bool locked_ = false;
+};
+
+platform::FileResult<std::unique_ptr<platform::OpenFile>> MemoryFiles::open_existing(
+    const platform::FileName& name, platform::OpenMode mode) {
   ++opens;
   const std::string& stored = files.contains(name.typed) ? name.typed : name.upper;
   if (!files.contains(stored)) return {std::nullopt, "No such file or directory"};
   if (mode == platform::OpenMode::read_write && read_only.contains(stored)) {
     return {std::nullopt, "Permission denied"};
   }
-  const platform::FileHandle handle = next_handle_++;
-  open_[handle] = OpenFile{stored, mode};
-  return {handle};
-}
-
-platform::FileResult<std::size_t> MemoryFiles::read_at(platform::FileHandle file,
-                                                       std::uint64_t offset,
-                                                       std::span<std::uint8_t> out) {
-  const Bytes& bytes = files.at(open_.at(file).name);
-  if (offset >= bytes.size()) return {0};
-  const std::size_t count = std::min<std::size_t>(out.size(), bytes.size() - offset);
-  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), count, out.begin());
-  return {count};
-}
-
-platform::FileResult<std::uint64_t> MemoryFiles::file_length(platform::FileHandle file) {
-  return {files.at(open_.at(file).name).size()};
-}
-
-platform::FileStatus MemoryFiles::write_at(platform::FileHandle file, std::uint64_t offset,
-                                           std::span<const std::uint8_t> bytes) {
-  const OpenFile& open = open_.at(file);
-  if (open.mode != platform::OpenMode::read_write) return {false, "Bad file descriptor"};
-  ++writes;
-  Bytes& stored = files.at(open.name);
-  if (stored.size() < offset + bytes.size()) stored.resize(offset + bytes.size());
-  std::copy(bytes.begin(), bytes.end(), stored.begin() + static_cast<std::ptrdiff_t>(offset));
-  return {true};
-}
-
-platform::FileStatus MemoryFiles::lock_file(platform::FileHandle file) {
-  OpenFile& open = open_.at(file);
-  if (lock_fails) return {false, "No locks available"};
-  if (open.mode != platform::OpenMode::read_write) return {false, "Bad file descriptor"};
-  // One thread of control: a lock held by another handle would wait for ever.
-  if (is_locked(open.name) && !open.locked) return {false, "Resource deadlock avoided"};
-  ++locks;
-  open.locked = true;
-  return {true};
-}
-
-platform::FileStatus MemoryFiles::close_file(platform::FileHandle file) {
-  if (open_.erase(file) != 1) return {false, "Bad file descriptor"};
-  return {true};
+  return {std::make_unique<File>(*this, stored, mode)};
 }
 
 bool MemoryFiles::is_locked(const std::string& name) const {
-  for (const auto& [handle, open] : open_) {
-    if (open.name == name && open.locked) return true;
-  }
-  return false;
+  return std::any_of(open_.begin(), open_.end(),
+                     [&](const File* file) { return file->name() == name && file->locked(); });
 }
 
 Bytes header_bytes(std::initializer_list<int> bytes) {

@@ -1,0 +1,48 @@
+// One open file, owning its handle: read and written at offsets, locked, and closed by its
+// destructor when close() was not called. Every failure raises RunFailure with the operating
+// system's message, so its callers hold no error codes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/file_result.hpp"
+
+namespace veldrix::platform {
+
+class OpenFile {
+ public:
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  // Closes the file, quietly, unless close() did.
+  virtual ~OpenFile() = default;
+
+  // Fills out from offset; bytes past the end of the file read as 0. Raises read_failed.
+  void read_at(std::uint64_t offset, std::span<std::uint8_t> out);
+  // Raises length_failed.
+  std::uint64_t length();
+  // Writes all the bytes at offset. Raises write_failed.
+  void write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  // Takes the exclusive lock of a file opened for reading and writing, waiting while another
+  // run holds it; closing the file releases it. Readers that take no lock are never held up.
+  // Raises lock_failed.
+  void lock();
+  // Closes the file; nothing may be called on it after. Raises close_failed, the handle being
+  // released all the same.
+  void close();
+
+ protected:
+  OpenFile() = default;
+
+ private:
+  // What each system does, giving the operating system's message on failure.
+  // Reads up to out.size() bytes at offset; gives how many existed (fewer at the end of file).
+  virtual FileResult<std::size_t> read_up_to(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+  virtual FileResult<std::uint64_t> file_length() = 0;
+  virtual FileStatus write_all(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
+  virtual FileStatus lock_whole_file() = 0;
+  // Releases the handle, so the destructor leaves it alone.
+  virtual FileStatus close_handle() = 0;
+};
+
+}  // namespace veldrix::platform

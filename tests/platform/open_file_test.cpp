@@ -1,0 +1,122 @@
+// What every open file does above its system's calls: failures raised with their kind and the
+// system's message, bytes past the end read as 0; and the lock and the closing, on the in-memory
+// files the other tests use.
+#include "platform/open_file.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "common/run_failure.hpp"
+#include "support/memory_files.hpp"
+
+namespace veldrix::platform {
+namespace {
+
+using testing::MemoryFiles;
+
+// The failure that action raises; fails the test when it raises none.
+RunFailure failure_of(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RunFailure& failure) {
+    return failure;
+  }
+  ADD_FAILURE() << "no RunFailure raised";
+  return {};
+}
+
+// A file whose every call fails with the same message.
+class FailingFile final : public OpenFile {
+  FileResult<std::size_t> read_up_to(std::uint64_t, std::span<std::uint8_t>) override {
+    return {std::nullopt, "Input/output error"};
+  }
+  FileResult<std::uint64_t> file_length() override { return {std::nullopt, "Input/output error"}; }
+  FileStatus write_all(std::uint64_t, std::span<const std::uint8_t>) override {
+    return {false, "Input/output error"};
+  }
+  FileStatus lock_whole_file() override { return {false, "Input/output error"}; }
+  FileStatus close_handle() override { return {false, "Input/output error"}; }
+};
+
+TEST(OpenFile, EachFailureCarriesItsKindAndTheSystemsMessage) {
+  FailingFile file;
+  std::array<std::uint8_t, 4> bytes{};
+  const std::pair<FailureKind, std::function<void()>> cases[] = {
+      {FailureKind::read_failed, [&] { file.read_at(0, bytes); }},
+      {FailureKind::length_failed, [&] { file.length(); }},
+      {FailureKind::write_failed, [&] { file.write_at(0, bytes); }},
+      {FailureKind::lock_failed, [&] { file.lock(); }},
+      {FailureKind::close_failed, [&] { file.close(); }},
+  };
+  for (const auto& [kind, action] : cases) {
+    const RunFailure failure = failure_of(action);
+    EXPECT_EQ(failure.kind, kind);
+    EXPECT_EQ(failure.reason, "Input/output error");
+  }
+
+  MemoryFiles files;
+  files.files["RO.LMP"] = {1, 2, 3};
+  files.read_only.insert("RO.LMP");
+  const RunFailure missing = failure_of([&] { files.open_file("NONE.LMP", OpenMode::read_only); });
+  EXPECT_EQ(missing.kind, FailureKind::open_failed);
+  EXPECT_EQ(missing.reason, "No such file or directory");
+  const RunFailure read_only = failure_of([&] { files.open_file("RO.LMP", OpenMode::read_write); });
+  EXPECT_EQ(read_only.kind, FailureKind::open_failed);
+  EXPECT_EQ(read_only.reason, "Permission denied");
+  EXPECT_EQ(files.open_count(), 0u);
+}
+
+TEST(OpenFile, BytesPastTheEndReadAsZero) {
+  MemoryFiles files;
+  files.files["D.LMP"] = {1, 2, 3};
+  const std::unique_ptr<OpenFile> file = files.open_file("D.LMP", OpenMode::read_only);
+  std::array<std::uint8_t, 4> bytes;
+  bytes.fill(0xFF);
+  file->read_at(1, bytes);
+  EXPECT_EQ(bytes, (std::array<std::uint8_t, 4>{2, 3, 0, 0}));
+  bytes.fill(0xFF);
+  file->read_at(40, bytes);
+  EXPECT_EQ(bytes, (std::array<std::uint8_t, 4>{}));
+  file->close();
+}
+
+TEST(OpenFile, LockIsHeldUntilTheFileIsClosedOnEveryPath) {
+  MemoryFiles files;
+  files.files["D.LMP"] = {1, 2, 3};
+  {
+    const std::unique_ptr<OpenFile> file = files.open_file("D.LMP", OpenMode::read_write);
+    file->lock();
+    EXPECT_TRUE(files.is_locked("D.LMP"));
+    file->close();
+    EXPECT_FALSE(files.is_locked("D.LMP"));
+  }
+  const RunFailure unwound = failure_of([&] {
+    const std::unique_ptr<OpenFile> file = files.open_file("D.LMP", OpenMode::read_write);
+    file->lock();
+    throw RunFailure{FailureKind::no_player_present};
+  });
+  EXPECT_EQ(unwound.kind, FailureKind::no_player_present);
+  EXPECT_FALSE(files.is_locked("D.LMP"));
+  EXPECT_EQ(files.open_count(), 0u);
+}
+
+TEST(OpenFile, LockThatCannotBeTakenIsALockFailure) {
+  MemoryFiles files;
+  files.files["D.LMP"] = {1, 2, 3};
+  const RunFailure reading =
+      failure_of([&] { files.open_file("D.LMP", OpenMode::read_only)->lock(); });
+  EXPECT_EQ(reading.kind, FailureKind::lock_failed);
+  EXPECT_EQ(reading.reason, "Bad file descriptor");
+  files.lock_fails = true;
+  const RunFailure refused =
+      failure_of([&] { files.open_file("D.LMP", OpenMode::read_write)->lock(); });
+  EXPECT_EQ(refused.kind, FailureKind::lock_failed);
+  EXPECT_EQ(refused.reason, "No locks available");
+  EXPECT_EQ(files.open_count(), 0u);
+}
+
+}  // namespace
+}  // namespace veldrix::platform
