@@ -10,6 +10,7 @@ namespace veldrix::demo {
 namespace {
 
 using testing::Bytes;
+using testing::bytes_of;
 using testing::header_bytes;
 using testing::MemoryFiles;
 
@@ -30,10 +31,6 @@ Rewrite rewrite(Bytes file, std::optional<std::int16_t> map, bool view) {
   EXPECT_EQ(files.open_count(), 0u);
   EXPECT_EQ(files.opens, 1u);
   return {files.files["D.LMP"], result, files.writes};
-}
-
-Bytes bytes_of(std::string_view text) {
-  return Bytes(text.begin(), text.end());
 }
 
 Bytes set(Bytes file, std::initializer_list<std::pair<std::size_t, int>> bytes) {
@@ -60,10 +57,10 @@ TEST(HeaderRewrite, WritesTheFormatsOwnMapAndViewerBytesOnly) {
   // A UMAPINFO prefix naming the map, around a 13-byte header.
   const auto umapinfo = [&](std::string_view name) {
     Bytes file =
-        bytes_of(std::string_view("\xFF"
-                                  "PR+UM\0\x01\x01\x00\x08UMAPINFO",
-                                  19));
-    Bytes padded = bytes_of(name);
+        bytes_of(std::string("\xFF"
+                             "PR+UM\0\x01\x01\x00\x08UMAPINFO",
+                             19));
+    Bytes padded = bytes_of(std::string(name));
     padded.resize(8, 0);
     file.insert(file.end(), padded.begin(), padded.end());
     file.insert(file.end(), classic.begin(), classic.end());

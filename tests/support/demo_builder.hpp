@@ -44,8 +44,8 @@ inline Bytes header_bytes(std::initializer_list<int> bytes) {
 }
 
 inline Bytes demo_bytes(const Bytes& header, std::int64_t tics) {
-  return bytes_of(demo_file(std::string(header.begin(), header.end()),
-                            static_cast<std::size_t>(tics)));
+  return bytes_of(
+      demo_file(std::string(header.begin(), header.end()), static_cast<std::size_t>(tics)));
 }
 
 }  // namespace veldrix::testing

@@ -77,18 +77,4 @@ bool MemoryFiles::is_locked(const std::string& name) const {
                      [&](const File* file) { return file->name() == name && file->locked(); });
 }
 
-Bytes header_bytes(std::initializer_list<int> bytes) {
-  Bytes header;
-  for (const int byte : bytes) header.push_back(static_cast<std::uint8_t>(byte));
-  return header;
-}
-
-Bytes demo_bytes(Bytes header, std::int64_t tics) {
-  header.resize(13);
-  const std::int64_t players = std::count(header.begin() + 9, header.end(), std::uint8_t{1});
-  header.resize(header.size() + static_cast<std::size_t>(tics * 4 * players));
-  header.push_back(0x80);
-  return header;
-}
-
 }  // namespace veldrix::testing

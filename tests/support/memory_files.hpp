@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "platform/file_access.hpp"
+#include "support/demo_builder.hpp"
 
 namespace veldrix::testing {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // A name is looked up as typed, then upper-cased; a failure gives the message a POSIX system
 // would. Only a file open for reading and writing can be locked, and only by one open file at
@@ -42,12 +41,5 @@ class MemoryFiles final : public platform::FileAccess {
 
   std::set<const File*> open_;
 };
-
-// A header of 13 bytes: version, skill, episode, map, deathmatch, respawn, fast, no monsters,
-// console player, four player-present bytes.
-Bytes header_bytes(std::initializer_list<int> bytes);
-
-// A complete demo: the header, tics × 4 × players bytes of input and the end marker.
-Bytes demo_bytes(Bytes header, std::int64_t tics);
 
 }  // namespace veldrix::testing
