@@ -50,7 +50,7 @@ void run_on(std::string_view tail, console::Destination destination, int width) 
       require(console.column() <= (width > 0 ? width : 80), "the screen column passes W");
     }
   }
-  require(files.open_handles.empty(), "a file left open at the end of the run");
+  require(files.open_files == 0, "a file left open at the end of the run");
   if (destination == console::Destination::screen) {
     require(fuzzing::has_no_raw_control_bytes(sink.text), "a raw control byte on the screen");
   }
