@@ -2,6 +2,8 @@
 // tail, and the level text is at most two characters long.
 #include "app/command_line.hpp"
 
+#include <algorithm>
+
 namespace veldrix::app {
 
 namespace {
@@ -29,25 +31,33 @@ TailRequest request_of(std::string_view normalised) {
 
 // The command tail up to a carriage return or NUL, without leading and trailing blanks.
 std::string_view trim_command_tail(std::string_view tail) {
-  tail = tail.substr(0, tail.find_first_of(std::string_view("\r\0", 2)));
+  const auto end =
+      std::find_if(tail.begin(), tail.end(), [](char c) { return c == '\r' || c == '\0'; });
+  tail = tail.substr(0, static_cast<std::size_t>(end - tail.begin()));
   const std::size_t first = tail.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return tail.substr(first, tail.find_last_not_of(' ') - first + 1);
 }
 
+// The letters a to z in capitals, every other byte as it is.
+std::string upper_cased(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
 }  // namespace
 
 std::string normalise_command_tail(std::string_view tail) {
-  std::string normalised(trim_command_tail(tail));
-  for (char& c : normalised) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return normalised;
+  return upper_cased(trim_command_tail(tail));
 }
 
 CommandLine interpret_command_tail(std::string_view tail) {
   CommandLine line;
-  line.normalised = normalise_command_tail(tail);
+  const std::string_view trimmed = trim_command_tail(tail);
+  line.normalised = upper_cased(trimmed);
   line.request = request_of(line.normalised);
   if (line.request != TailRequest::report) return line;
 
@@ -71,7 +81,7 @@ CommandLine interpret_command_tail(std::string_view tail) {
   }
 
   // The name as typed is the same cut of the tail, before upper-casing, completed alike.
-  line.typed_file_name = trim_command_tail(tail).substr(0, name.size());
+  line.typed_file_name = trimmed.substr(0, name.size());
   if (!name.ends_with(demo_extension)) {
     name += demo_extension;
     line.typed_file_name += demo_extension;
