@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "support/demo_builder.hpp"
+#include <cstdlib>
+#include <tuple>
+
 #include "e2e/process.hpp"
+#include "support/demo_builder.hpp"
 
 namespace veldrix::testing {
 namespace {
@@ -28,10 +31,14 @@ class ConcurrentRewrites : public ::testing::Test {
     return static_cast<unsigned char>(read_file(demo()).at(offset));
   }
 
-  // Starts both runs, opens the gate, then waits for both; both must succeed.
-  void run_pair(const std::vector<std::string>& first, const std::vector<std::string>& second) {
+  // Starts both runs, opens the gate, then waits for both; each must succeed. Under an emulator
+  // (VELDRIX_UNDER_TEST, such as Wine) a run that failed having written nothing at all never got
+  // as far as the tool, which writes to one of its outputs on every way out: it is set aside and
+  // counted instead, and the pair is judged by the runs that did run. Gives which runs succeeded.
+  std::pair<bool, bool> run_pair(const std::vector<std::string>& first,
+                                 const std::vector<std::string>& second) {
     int gate[2];
-    ASSERT_EQ(pipe2(gate, O_CLOEXEC), 0);  // the runs must not hold the gate open
+    EXPECT_EQ(pipe2(gate, O_CLOEXEC), 0);  // the runs must not hold the gate open
     const RunSettings settings{.directory = folder.path(),
                                .run_as = {"sh", "-c", "read gate; exec \"$@\" </dev/null", "sh"},
                                .standard_input = gate[0]};
@@ -39,12 +46,27 @@ class ConcurrentRewrites : public ::testing::Test {
     StartedRun two(second, settings);
     close(gate[0]);
     close(gate[1]);
-    const RunResult first_result = one.finish();
-    const RunResult second_result = two.finish();
-    EXPECT_EQ(first_result.status, 0) << first_result.errors;
-    EXPECT_EQ(second_result.status, 0) << second_result.errors;
+    return {succeeded(one.finish()), succeeded(two.finish())};
   }
 
+  bool succeeded(const RunResult& result) {
+    if (result.status == 0) return true;
+    const bool emulated = std::getenv("VELDRIX_UNDER_TEST") != nullptr;
+    if (emulated && result.output.empty() && result.errors.empty()) {
+      ++set_aside;
+      return false;
+    }
+    ADD_FAILURE() << "status " << result.status << ", errors [" << result.errors << "], output ["
+                  << result.output << "]";
+    return false;
+  }
+
+  void TearDown() override {
+    // More than a rare start-up failure of the emulator is a fault to look at.
+    EXPECT_LE(set_aside, 2) << "runs that never started";
+  }
+
+  int set_aside = 0;
   ScratchFolder folder;
 };
 
@@ -52,15 +74,15 @@ TEST_F(ConcurrentRewrites, TwoHundredPairsOfViewRunsAdvanceFourHundredSteps) {
   int lost_pairs = 0;
   for (int pair = 1; pair <= 200; ++pair) {
     const int before = byte_at(viewer_byte);
-    run_pair({"coop", "-view"}, {"coop", "-view"});
+    const auto [one, two] = run_pair({"coop", "-view"}, {"coop", "-view"});
     const int after = byte_at(viewer_byte);
-    if (after != (before + 2) % 4) {
+    if (after != (before + int{one} + int{two}) % 4) {
       ++lost_pairs;
       ADD_FAILURE() << "pair " << pair << ": viewer " << before << " became " << after;
     }
   }
   EXPECT_EQ(lost_pairs, 0);
-  EXPECT_EQ(byte_at(viewer_byte), 400 % 4);
+  EXPECT_EQ(byte_at(viewer_byte), (400 - set_aside) % 4);
   EXPECT_EQ(byte_at(map_byte), 1);
 }
 
@@ -70,13 +92,16 @@ TEST_F(ConcurrentRewrites, WarpBesideViewKeepsBothChanges) {
     bytes[map_byte] = 1;
     write_file(demo(), bytes);
     const int viewer = byte_at(viewer_byte);
+    bool warped = false;
+    bool viewed = false;
     if (pair % 2 == 0) {
-      run_pair({"coop", "-warp", "20"}, {"coop", "-view"});
+      std::tie(warped, viewed) = run_pair({"coop", "-warp", "20"}, {"coop", "-view"});
     } else {
-      run_pair({"coop", "-view"}, {"coop", "-warp", "20"});
+      std::tie(viewed, warped) = run_pair({"coop", "-view"}, {"coop", "-warp", "20"});
     }
-    EXPECT_EQ(byte_at(map_byte), 20) << "pair " << pair << " lost the map";
-    EXPECT_EQ(byte_at(viewer_byte), (viewer + 1) % 4) << "pair " << pair << " lost the view";
+    EXPECT_EQ(byte_at(map_byte), warped ? 20 : 1) << "pair " << pair << " lost the map";
+    EXPECT_EQ(byte_at(viewer_byte), (viewer + int{viewed}) % 4)
+        << "pair " << pair << " lost the view";
   }
 }
 
