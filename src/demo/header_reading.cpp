@@ -46,10 +46,8 @@ std::optional<std::string> format_text(const HeaderFormat& format,
     text += complevel_label;
     text += *footer_complevel;
   } else if (format.complevel) {
-    const char digits[] = {static_cast<char>('0' + *format.complevel / 10),
-                           static_cast<char>('0' + *format.complevel % 10)};
     text += complevel_label;
-    text.append(digits + (*format.complevel < 10 ? 1 : 0), digits + 2);
+    text += std::to_string(*format.complevel);
   }
   return text;
 }
