@@ -78,8 +78,10 @@ RewriteResult rewrite_demo_header(platform::FileAccess& files, const platform::F
   file->read_at(0, header);
   const HeaderFormat format = recognise_format(header);
   if (count_players(header, format) == 0) throw RunFailure{FailureKind::no_player_present};
-  if (!format.recognised && header[0] >= first_unknown_later_version) {
-    throw RunFailure{FailureKind::unknown_format_rewrite, std::to_string(header[0])};
+  // A header no family claims is read with the 13-byte layout, which has its version byte.
+  const std::uint8_t version = header[format.version.value_or(0)];
+  if (!format.recognised && version >= first_unknown_later_version) {
+    throw RunFailure{FailureKind::unknown_format_rewrite, std::to_string(version)};
   }
   if (request.move_viewer && !format.console_player) {
     throw RunFailure{FailureKind::no_viewer_in_header};
