@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "app/driver.hpp"
+#include "demo/header_format.hpp"
 #include "fake_demo_file.hpp"
 #include "output_checks.hpp"
 #include "support/string_sink.hpp"
@@ -183,7 +184,8 @@ void check_file(const RunInput& input, int status, const FakeDemoFile& before,
       require((offset == 3 && input.warp) || (offset == 8 && input.view),
               "a rewrite changed a byte other than the map and viewing-player bytes");
     } else {
-      require(offset < 347, "a rewrite changed a byte past the largest header");
+      require(offset < demo::largest_header_size,
+              "a rewrite changed a byte past the largest header");
     }
   }
 }
