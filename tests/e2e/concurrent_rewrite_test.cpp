@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <tuple>
 
 #include "e2e/process.hpp"
@@ -31,10 +30,8 @@ class ConcurrentRewrites : public ::testing::Test {
     return static_cast<unsigned char>(read_file(demo()).at(offset));
   }
 
-  // Starts both runs, opens the gate, then waits for both; each must succeed. Under an emulator
-  // (VELDRIX_UNDER_TEST, such as Wine) a run that failed having written nothing at all never got
-  // as far as the tool, which writes to one of its outputs on every way out: it is set aside and
-  // counted instead, and the pair is judged by the runs that did run. Gives which runs succeeded.
+  // Starts both runs, opens the gate, then waits for both; each must succeed. Gives which runs
+  // succeeded, so a failing run is reported and the pair is still judged by the runs that did.
   std::pair<bool, bool> run_pair(const std::vector<std::string>& first,
                                  const std::vector<std::string>& second) {
     int gate[2];
@@ -49,24 +46,13 @@ class ConcurrentRewrites : public ::testing::Test {
     return {succeeded(one.finish()), succeeded(two.finish())};
   }
 
-  bool succeeded(const RunResult& result) {
+  static bool succeeded(const RunResult& result) {
     if (result.status == 0) return true;
-    const bool emulated = std::getenv("VELDRIX_UNDER_TEST") != nullptr;
-    if (emulated && result.output.empty() && result.errors.empty()) {
-      ++set_aside;
-      return false;
-    }
     ADD_FAILURE() << "status " << result.status << ", errors [" << result.errors << "], output ["
                   << result.output << "]";
     return false;
   }
 
-  void TearDown() override {
-    // More than a rare start-up failure of the emulator is a fault to look at.
-    EXPECT_LE(set_aside, 2) << "runs that never started";
-  }
-
-  int set_aside = 0;
   ScratchFolder folder;
 };
 
@@ -82,7 +68,7 @@ TEST_F(ConcurrentRewrites, TwoHundredPairsOfViewRunsAdvanceFourHundredSteps) {
     }
   }
   EXPECT_EQ(lost_pairs, 0);
-  EXPECT_EQ(byte_at(viewer_byte), (400 - set_aside) % 4);
+  EXPECT_EQ(byte_at(viewer_byte), 400 % 4);
   EXPECT_EQ(byte_at(map_byte), 1);
 }
 
