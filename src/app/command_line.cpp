@@ -1,5 +1,5 @@
-// Kept on purpose from the original tool: options are found by substring search anywhere in the
-// tail, and the level text is at most two characters long.
+// Kept on purpose from the original tool: the level text is at most two characters long and
+// stands one character after the option word, so "-WARP12" reads its level as before.
 #include "app/command_line.hpp"
 
 #include <algorithm>
@@ -48,6 +48,16 @@ std::string upper_cased(std::string_view text) {
   return upper;
 }
 
+// The first place where option starts a word: at the start of the tail or right after a blank.
+// Only the start is tested, so "-WARP12" and "-VIEWX" count; "MY-VIEW" is a name.
+std::size_t find_option_word(std::string_view tail, std::string_view option) {
+  for (std::size_t at = tail.find(option); at != std::string_view::npos;
+       at = tail.find(option, at + 1)) {
+    if (at == 0 || tail[at - 1] == ' ') return at;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 std::string normalise_command_tail(std::string_view tail) {
@@ -63,7 +73,7 @@ CommandLine interpret_command_tail(std::string_view tail) {
 
   const std::string& normalised = line.normalised;
   std::string name = normalised;
-  const std::size_t warp_at = normalised.find(warp_option);
+  const std::size_t warp_at = find_option_word(normalised, warp_option);
   if (warp_at != std::string::npos) {
     name.erase(warp_at);
     remove_trailing_blanks(name);
@@ -72,7 +82,7 @@ CommandLine interpret_command_tail(std::string_view tail) {
         name, level_at < normalised.size() ? normalised.substr(level_at, level_text_length) : ""};
   }
 
-  const std::size_t view_at = normalised.find(view_option);
+  const std::size_t view_at = find_option_word(normalised, view_option);
   if (view_at != std::string::npos) {
     // A cut at -VIEW keeps all of the text before it, so it matters only when -VIEW comes first.
     if (!line.warp || view_at < warp_at) name.erase(view_at);
@@ -83,6 +93,8 @@ CommandLine interpret_command_tail(std::string_view tail) {
   // The name as typed is the same cut of the tail, before upper-casing, completed alike.
   line.typed_file_name = trimmed.substr(0, name.size());
   if (!name.ends_with(demo_extension)) {
+    line.bare_file_name = line.typed_file_name;
+    line.bare_upper_name = name;
     name += demo_extension;
     line.typed_file_name += demo_extension;
   }

@@ -17,8 +17,8 @@ struct WarpWords {
   std::string level_text;
 };
 
-// What the command tail says, read as the tool reads it: options found anywhere by substring
-// search, the name being what stands before the first of them.
+// What the command tail says: -WARP and -VIEW are option words where they start the tail or follow
+// a blank, and the name is what stands before the first of them.
 struct CommandLine {
   TailRequest request = TailRequest::report;
   std::string normalised;  // the tail trimmed and upper-cased: what the -WARP echo prints
@@ -26,12 +26,18 @@ struct CommandLine {
   bool view_requested = false;
   std::string file_name;        // upper-cased, always ending in ".LMP"
   std::string typed_file_name;  // the same cut of the tail before upper-casing, completed alike
+  // When ".LMP" was appended: the name as typed without it, tried last, and its upper-cased form,
+  // which names the file when it is the one found. Empty otherwise.
+  std::string bare_file_name;
+  std::string bare_upper_name;
 };
 
 // The options a report run works with, the level read and checked.
 struct RunOptions {
   std::string file_name;
   std::string typed_file_name;
+  std::string bare_file_name;
+  std::string bare_upper_name;
   bool warp_requested = false;
   std::int16_t warp_level = 0;
   bool view_requested = false;

@@ -1,5 +1,6 @@
 #include "app/driver.hpp"
 
+#include <memory>
 #include <new>
 #include <string>
 
@@ -54,30 +55,40 @@ RunOptions take_options(const CommandLine& line, RunState& state, console::Conso
   options.view_requested = line.view_requested;
   options.file_name = line.file_name;
   options.typed_file_name = line.typed_file_name;
+  options.bare_file_name = line.bare_file_name;
+  options.bare_upper_name = line.bare_upper_name;
   state.file_name_text = options.file_name;
   return options;
 }
 
 // The steps of a run that reaches its report; the usage screen and the trap end a run through
-// end_run instead. The file is checked before anything else is done with it, so a name that
-// cannot be opened fails before any open for writing, whatever the options.
+// end_run instead. The file is opened once, for reading and writing when the header is to be
+// rewritten; a rewrite reports from the bytes it read and wrote under its lock.
 void run_steps(std::string_view command_tail, RunState& state, console::ConsoleWriter& console,
                platform::FileAccess& files) {
   const RunOptions options = take_options(interpret_command_tail(command_tail), state, console);
-  const platform::FileName file_name(options.typed_file_name, options.file_name);
-  demo::check_demo_file(files, file_name);
-  demo::RewriteResult rewrite;
-  if (options.warp_requested || options.view_requested) {
+  platform::FileName file_name(options.typed_file_name, options.file_name);
+  file_name.bare = options.bare_file_name;
+  const bool rewriting = options.warp_requested || options.view_requested;
+  const std::unique_ptr<platform::OpenFile> file = files.open_file(
+      file_name, rewriting ? platform::OpenMode::read_write : platform::OpenMode::read_only);
+  // A file found by its bare name is named so from here on, in the report and by the trap.
+  if (file->opened_by_bare_name()) state.file_name_text = options.bare_upper_name;
+
+  demo::RewriteOutcome outcome;
+  if (rewriting) {
     demo::RewriteRequest request;
     if (options.warp_requested) request.new_map = options.warp_level;
     request.move_viewer = options.view_requested;
-    rewrite = demo::rewrite_demo_header(files, file_name, request);
+    outcome = demo::rewrite_demo_header(*file, request);
     state.header_rewritten = true;
+  } else {
+    outcome.header = demo::read_demo_header(*file);
   }
-  const demo::DemoHeader header = demo::read_demo_header(files, file_name);
+  file->close();
   console::print_report(console,
-                        {options.file_name, options.warp_requested, options.view_requested}, header,
-                        rewrite);
+                        {state.file_name_text, options.warp_requested, options.view_requested},
+                        outcome.header, outcome.before);
   print_trailer(console);
 }
 

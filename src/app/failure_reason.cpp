@@ -25,6 +25,16 @@ std::string failure_reason(const RunFailure& failure) {
       return "unknown header format (version " + failure.reason + ") cannot be rewritten";
     case FailureKind::no_viewer_in_header:
       return "a Doom 1.2 header has no viewing player";
+    case FailureKind::map_beyond_episode:
+      return "level " + failure.reason + " is beyond map 9 of an episode";
+    case FailureKind::wad_file:
+      return "a WAD file, not a demo";
+    case FailureKind::zdoom_demo:
+      return "a ZDoom demo, which this tool does not read";
+    case FailureKind::eternity_demo:
+      return "an Eternity Engine demo, which this tool does not read";
+    case FailureKind::zip_archive:
+      return "a zip archive: extract the demo first";
   }
   return "failed";
 }

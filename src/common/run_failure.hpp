@@ -17,8 +17,14 @@ enum class FailureKind {
   level_not_storable,      // a negative level
   level_zero,              // level 0 names no map
   no_player_present,       // the header marks no player present
-  unknown_format_rewrite,  // a header no format claims, version 200 or more, cannot be rewritten
+  unknown_format_rewrite,  // a header no format claims cannot be rewritten
   no_viewer_in_header,     // -VIEW on a Doom 1.2 header, which stores no viewing player
+  map_beyond_episode,      // -WARP past map 9 on a demo of Doom, whose episodes have 9 maps
+  // Files that are no demo at all.
+  wad_file,
+  zdoom_demo,
+  eternity_demo,
+  zip_archive,
 };
 
 struct RunFailure {

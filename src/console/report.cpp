@@ -33,12 +33,16 @@ void print_player(ConsoleWriter& console, std::int64_t player, PrintEnding endin
 }
 
 // A line of its own, one text item, for what only some demos say.
+void print_labelled_line(ConsoleWriter& console, std::string& line, std::string_view label,
+                         std::string_view text) {
+  line.assign(label);
+  line += text;
+  console.print_text(line, last);
+}
+
 void print_optional_line(ConsoleWriter& console, std::string& line, std::string_view label,
                          const std::optional<std::string>& text) {
-  if (!text) return;
-  line.assign(label);
-  line += *text;
-  console.print_text(line, last);
+  if (text) print_labelled_line(console, line, label, *text);
 }
 
 }  // namespace
@@ -47,6 +51,21 @@ std::string_view game_name(const demo::DemoHeader& header) {
   if (header.episode > 1) return "Doom";
   if (header.mission > 9) return "Doom 2";
   return "Doom, or Doom 2";
+}
+
+std::optional<std::string> game_mode_name(std::optional<std::int16_t> deathmatch,
+                                          std::int64_t players) {
+  if (!deathmatch) return std::nullopt;
+  switch (*deathmatch) {
+    case 0:
+      return players >= 2 ? std::optional<std::string>("Cooperative") : std::nullopt;
+    case 1:
+      return "Deathmatch";
+    case 2:
+      return "Altdeath";
+    default:
+      return "Unknown (" + std::to_string(*deathmatch) + ")";
+  }
 }
 
 std::string_view skill_name(std::int64_t skill_number) {
@@ -113,10 +132,15 @@ void print_report(ConsoleWriter& console, const ReportRequest& request,
   console.print_text(duration_text(header.seconds), more);
   console.print_text(" (Minutes)", last);
 
-  std::string line;  // one buffer for the three lines
+  std::string line;  // one buffer for the lines below
+  print_optional_line(console, line,
+                      "Game mode   : ", game_mode_name(header.deathmatch, header.player_count));
   print_optional_line(console, line, "Format      : ", header.format);
   print_optional_line(console, line, "Recorded by : ", header.recorded_by);
   print_optional_line(console, line, "Command line: ", header.command_line);
+  for (const std::string& warning : header.warnings) {
+    print_labelled_line(console, line, "Warning     : ", warning);
+  }
 }
 
 }  // namespace veldrix::console

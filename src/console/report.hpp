@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,10 @@ namespace veldrix::console {
 
 std::string_view game_name(const demo::DemoHeader& header);
 std::string_view skill_name(std::int64_t skill_number);
+// The game mode from the deathmatch byte, where the format stores one; a game without deathmatch
+// is named only when two or more play it.
+std::optional<std::string> game_mode_name(std::optional<std::int16_t> deathmatch,
+                                          std::int64_t players);
 std::string_view player_colour(std::int64_t player);
 
 // Minutes (rounded down) and two-digit seconds: " 2:05" for 125 seconds.
@@ -25,7 +30,7 @@ struct ReportRequest {
   bool show_old_viewer = false;
 };
 
-// The eleven report lines.
+// The eleven report lines, and the lines that only some demos have.
 void print_report(ConsoleWriter& console, const ReportRequest& request,
                   const demo::DemoHeader& header, const demo::RewriteResult& rewrite);
 

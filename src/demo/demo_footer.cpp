@@ -199,4 +199,8 @@ CommandLineSettings read_command_line(std::string_view command_line) {
   return settings;
 }
 
+bool names_doom_iwad(const CommandLineSettings&) {
+  return false;
+}
+
 }  // namespace veldrix::demo

@@ -28,6 +28,7 @@ struct DemoFooter {
   std::uint64_t marker = 0;                 // the end marker's offset
   std::optional<std::string> port_name;     // the PORTNAME lump: who recorded the demo
   std::optional<std::string> command_line;  // the CMDLINE lump: what it needs to play
+  bool has_features = false;
 };
 
 // The end marker at a record boundary past records_from (the records being record_size bytes
@@ -55,5 +56,7 @@ struct CommandLineSettings {
 };
 
 CommandLineSettings read_command_line(std::string_view command_line);
+
+bool names_doom_iwad(const CommandLineSettings& settings);
 
 }  // namespace veldrix::demo

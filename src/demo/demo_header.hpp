@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace veldrix::demo {
 
@@ -23,6 +24,9 @@ struct DemoHeader {
   std::optional<std::string> format;
   std::optional<std::string> recorded_by;   // the footer's PORTNAME
   std::optional<std::string> command_line;  // the footer's CMDLINE
+  // The deathmatch byte, in the formats that store one (a header no family claims counts none).
+  std::optional<std::int16_t> deathmatch;
+  std::vector<std::string> warnings;  // what the report warns of, in order
 };
 
 }  // namespace veldrix::demo

@@ -146,6 +146,7 @@ std::optional<HeaderFormat> recognise_family(const HeaderBytes& header, std::siz
     format.complevel = boom_compatibility_complevel;
   }
   format.named_without_footer = family->named_without_footer;
+  format.doom_only = &family->fields == &doom_1_2_fields;
   return format;
 }
 

@@ -28,6 +28,7 @@ struct HeaderFormat {
   HeaderPrefix prefix = HeaderPrefix::none;
   std::optional<int> complevel;       // the complevel the format implies by itself
   bool named_without_footer = false;  // the Format line shows even without a footer complevel
+  bool doom_only = false;             // the 7-byte header: Doom 2 never wrote it
 
   std::optional<std::size_t> version;  // the version byte shown (the inner one after a prefix)
   std::size_t skill = 0;
@@ -52,8 +53,6 @@ struct HeaderFormat {
 
 inline constexpr std::size_t map_name_size = 8;
 inline constexpr std::size_t player_slots = 4;
-// Headers no family claims cannot be rewritten from this version on (a later engine's layout).
-inline constexpr std::uint8_t first_unknown_later_version = 200;
 
 // Tells the family from the bytes alone.
 HeaderFormat recognise_format(const HeaderBytes& header);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <span>
 
 #include "common/run_failure.hpp"
+#include "demo/foreign_file.hpp"
 #include "demo/playing_time.hpp"
 
 namespace veldrix::demo {
@@ -54,10 +54,6 @@ std::optional<std::string> format_text(const HeaderFormat& format,
 
 }  // namespace
 
-void check_demo_file(platform::FileAccess& files, const platform::FileName& file_name) {
-  files.open_file(file_name, platform::OpenMode::read_only)->close();
-}
-
 DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
                          std::optional<DemoFooter> footer) {
   DemoHeader decoded;
@@ -73,6 +69,7 @@ DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
   decoded.no_monsters = field(header, format.no_monsters);
   decoded.console_player = field(header, format.console_player);
   decoded.player_count = count_players(header, format);
+  if (format.recognised && format.deathmatch) decoded.deathmatch = header[*format.deathmatch];
 
   // The footer of a header no family claims is used for its tics alone.
   if (!format.recognised || !footer) {
@@ -91,50 +88,67 @@ DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
   return decoded;
 }
 
-// The header is read, and so is the file's last part, where a footer would stand; a small file
-// is read in one piece. The recorded input between them is never read.
-DemoHeader read_demo_header(platform::FileAccess& files, const platform::FileName& file_name) {
-  const std::unique_ptr<platform::OpenFile> file =
-      files.open_file(file_name, platform::OpenMode::read_only);
-  const std::uint64_t length = file->length();
+DemoContents read_demo_contents(platform::OpenFile& file) {
+  DemoContents contents;
+  contents.length = file.length();
+  const std::uint64_t length = contents.length;
 
   std::array<std::uint8_t, largest_header_size + footer_window> buffer;  // filled as far as read
-  HeaderBytes header{};
+  HeaderBytes& header = contents.header;
   FileTail tail;
   if (length <= buffer.size()) {
     const auto whole = std::span(buffer).first(static_cast<std::size_t>(length));
-    file->read_at(0, whole);
+    file.read_at(0, whole);
     std::copy_n(whole.begin(), std::min(whole.size(), header.size()), header.begin());
     tail.bytes = whole;
   } else {
-    file->read_at(0, header);
+    file.read_at(0, header);
     const auto window = std::span(buffer).first(footer_window);
     tail.offset = length - footer_window;
-    file->read_at(tail.offset, window);
+    file.read_at(tail.offset, window);
     tail.bytes = window;
   }
+  if (const std::optional<FailureKind> foreign = foreign_file_kind(header, length)) {
+    throw RunFailure{*foreign};
+  }
+  if (!tail.bytes.empty()) contents.last_byte = tail.bytes.back();
 
-  const HeaderFormat format = recognise_format(header);
-  const std::int16_t players = count_players(header, format);
-  if (players == 0) throw RunFailure{FailureKind::no_player_present};
-  const std::uint64_t tic_size = format.record_size * static_cast<std::uint64_t>(players);
-  std::optional<DemoFooter> footer =
-      format.stored_marker ? footer_after_marker(*file, length, tail, *format.stored_marker)
-                           : find_footer(*file, length, tail, format.header_end, tic_size);
-  file->close();
+  contents.format = recognise_format(header);
+  const HeaderFormat& format = contents.format;
+  contents.players = count_players(header, format);
+  if (contents.players == 0) return contents;
+  const std::uint64_t tic_size = format.record_size * static_cast<std::uint64_t>(contents.players);
+  contents.footer = format.stored_marker
+                        ? footer_after_marker(file, length, tail, *format.stored_marker)
+                        : find_footer(file, length, tail, format.header_end, tic_size);
+  return contents;
+}
 
-  const std::optional<std::uint64_t> marker =
-      footer ? std::optional<std::uint64_t>(footer->marker) : std::nullopt;
-  DemoHeader decoded = decode_header(header, format, std::move(footer));
+DemoHeader describe_demo(const DemoContents& contents) {
+  if (contents.players == 0) throw RunFailure{FailureKind::no_player_present};
+  const HeaderFormat& format = contents.format;
+  const std::uint64_t tic_size = format.record_size * static_cast<std::uint64_t>(contents.players);
+  DemoHeader decoded = decode_header(contents.header, format, contents.footer);
   if (format.stored_tics) {
     decoded.tics = *format.stored_tics;
-  } else if (marker) {
-    decoded.tics = tics_before_marker(*marker, format.header_end, tic_size);
+  } else if (contents.footer) {
+    decoded.tics = tics_before_marker(contents.footer->marker, format.header_end, tic_size);
   } else {
-    decoded.tics = tics_from_length(length, format.header_end, tic_size);
+    decoded.tics = tics_from_length(contents.length, format.header_end, tic_size);
   }
   decoded.seconds = seconds_from_tics(decoded.tics);
+  // A demo that was cut short ends without its marker. A DSDA prefix says where its marker is.
+  const bool ends_in_marker =
+      contents.last_byte == end_marker && contents.length > format.header_end;
+  if (format.recognised && !contents.footer && format.prefix != HeaderPrefix::dsda &&
+      !ends_in_marker) {
+    decoded.warnings.emplace_back("no end marker: the demo may be cut short");
+  }
   return decoded;
+}
+
+DemoHeader read_demo_header(platform::OpenFile& file) {
+  return describe_demo(read_demo_contents(file));
 }
 
 }  // namespace veldrix::demo

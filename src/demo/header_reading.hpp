@@ -1,22 +1,38 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "demo/demo_footer.hpp"
 #include "demo/demo_header.hpp"
 #include "demo/header_format.hpp"
-#include "platform/file_access.hpp"
+#include "platform/open_file.hpp"
 
 namespace veldrix::demo {
 
-// Opens the demo file for reading and closes it again; raises RunFailure when it cannot.
-void check_demo_file(platform::FileAccess& files, const platform::FileName& file_name);
+// What one read of a demo file gives: its first bytes, its length, its format, and its footer.
+struct DemoContents {
+  std::uint64_t length = 0;
+  HeaderBytes header{};
+  HeaderFormat format;
+  std::int16_t players = 0;
+  std::optional<DemoFooter> footer;  // looked for only when a player is present
+  std::optional<std::uint8_t> last_byte;
+};
 
-// Reads and decodes the header in its own format, counts the players, works out the playing
-// time and reads the footer. Raises RunFailure when the file cannot be read or no player is
-// present.
-DemoHeader read_demo_header(platform::FileAccess& files, const platform::FileName& file_name);
+// Reads the header and the file's last part, where a footer would stand (a small file in one
+// piece; the recorded input between them is never read). Raises RunFailure for a file that is
+// no demo, before anything is made of its bytes, and when the file cannot be read.
+DemoContents read_demo_contents(platform::OpenFile& file);
+
+// The header's fields in its format, what the footer adds, the playing time and the warnings,
+// from contents whose header may have been rewritten since they were read. Raises RunFailure when
+// no player is present.
+DemoHeader describe_demo(const DemoContents& contents);
+
+// Both of the above: the report of a demo file.
+DemoHeader read_demo_header(platform::OpenFile& file);
 
 // Decodes the header's fields in the given format and what a footer adds; the playing time is
 // left at 0.

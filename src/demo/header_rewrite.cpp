@@ -1,18 +1,20 @@
 #include "demo/header_rewrite.hpp"
 
 #include <algorithm>
-#include <memory>
 #include <span>
 #include <string_view>
 
 #include "common/run_failure.hpp"
+#include "demo/demo_footer.hpp"
 #include "demo/header_format.hpp"
+#include "demo/header_reading.hpp"
 
 namespace veldrix::demo {
 
 namespace {
 
 constexpr std::int16_t highest_map_byte = 255;
+constexpr std::int16_t highest_doom_map = 9;
 
 // The first present slot after the viewer's, in slot order, past the last slot back to the first.
 // A viewer on no slot (4 or more) moves to the first present one. At least one slot is present.
@@ -50,8 +52,10 @@ void rename_map(std::span<std::uint8_t> name, std::int16_t map) {
   std::copy_n(renamed.begin(), std::min(renamed.size(), name.size()), name.begin());
 }
 
-// Writes each run of bytes that differs between before and after, and nothing else.
-void write_changes(platform::OpenFile& file, const HeaderBytes& before, const HeaderBytes& after) {
+// Writes each run of bytes that differs between before and after, and nothing else; tells
+// whether there was one.
+bool write_changes(platform::OpenFile& file, const HeaderBytes& before, const HeaderBytes& after) {
+  bool changed = false;
   std::size_t at = 0;
   while (at < before.size()) {
     if (before[at] == after[at]) {
@@ -61,37 +65,48 @@ void write_changes(platform::OpenFile& file, const HeaderBytes& before, const He
     std::size_t end = at;
     while (end < before.size() && before[end] != after[end]) ++end;
     file.write_at(at, std::span(after).subspan(at, end - at));
+    changed = true;
     at = end;
   }
+  return changed;
+}
+
+// A demo that is plainly of Doom, whose episodes have nine maps: the 7-byte header, an episode
+// past the first, or a Doom IWAD named on the footer's command line.
+bool plainly_doom(const DemoContents& contents) {
+  if (contents.format.doom_only || contents.header[contents.format.episode] > 1) return true;
+  const std::optional<DemoFooter>& footer = contents.footer;
+  return footer && footer->command_line &&
+         names_doom_iwad(read_command_line(*footer->command_line));
 }
 
 }  // namespace
 
-RewriteResult rewrite_demo_header(platform::FileAccess& files, const platform::FileName& file_name,
-                                  const RewriteRequest& request) {
-  // One open, locked for the whole read-modify-write: a second run at once waits for this one and
-  // then reads what it wrote.
-  const std::unique_ptr<platform::OpenFile> file =
-      files.open_file(file_name, platform::OpenMode::read_write);
-  file->lock();
-  HeaderBytes header{};
-  file->read_at(0, header);
-  const HeaderFormat format = recognise_format(header);
-  if (count_players(header, format) == 0) throw RunFailure{FailureKind::no_player_present};
-  // A header no family claims is read with the 13-byte layout, which has its version byte.
-  const std::uint8_t version = header[format.version.value_or(0)];
-  if (!format.recognised && version >= first_unknown_later_version) {
-    throw RunFailure{FailureKind::unknown_format_rewrite, std::to_string(version)};
-  }
-  if (request.move_viewer && !format.console_player) {
-    throw RunFailure{FailureKind::no_viewer_in_header};
-  }
+RewriteOutcome rewrite_demo_header(platform::OpenFile& file, const RewriteRequest& request) {
+  // Locked for the whole read-modify-write: a second run at once waits for this one and then
+  // reads what it wrote.
+  file.lock();
+  DemoContents contents = read_demo_contents(file);
+  const HeaderBytes& header = contents.header;
+  const HeaderFormat& format = contents.format;
   if (request.new_map && (*request.new_map < 0 || *request.new_map > highest_map_byte)) {
     throw RunFailure{FailureKind::level_not_storable};
   }
   if (request.new_map == 0) throw RunFailure{FailureKind::level_zero};
+  if (contents.players == 0) throw RunFailure{FailureKind::no_player_present};
+  if (!format.recognised) {
+    // A header no family claims is read with the 13-byte layout, which has its version byte.
+    throw RunFailure{FailureKind::unknown_format_rewrite,
+                     std::to_string(header[format.version.value_or(0)])};
+  }
+  if (request.new_map && *request.new_map > highest_doom_map && plainly_doom(contents)) {
+    throw RunFailure{FailureKind::map_beyond_episode, std::to_string(*request.new_map)};
+  }
+  if (request.move_viewer && !format.console_player) {
+    throw RunFailure{FailureKind::no_viewer_in_header};
+  }
 
-  const RewriteResult result{
+  const RewriteResult before{
       header[format.map],
       static_cast<std::int16_t>(format.console_player ? header[*format.console_player] : 0)};
   HeaderBytes rewritten = header;
@@ -107,9 +122,13 @@ RewriteResult rewrite_demo_header(platform::FileAccess& files, const platform::F
                             header[*format.console_player]);
   }
 
-  write_changes(*file, header, rewritten);
-  file->close();
-  return result;
+  const bool changed = write_changes(file, header, rewritten);
+  contents.header = rewritten;
+  RewriteOutcome outcome{before, describe_demo(contents)};
+  if (changed && contents.footer && contents.footer->has_features) {
+    outcome.header.warnings.emplace_back("patched: its DSDA signature no longer verifies");
+  }
+  return outcome;
 }
 
 }  // namespace veldrix::demo

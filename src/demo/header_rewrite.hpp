@@ -4,7 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/file_access.hpp"
+#include "demo/demo_header.hpp"
+#include "platform/open_file.hpp"
 
 namespace veldrix::demo {
 
@@ -20,12 +21,19 @@ struct RewriteResult {
   std::int16_t old_viewer = 0;   // the viewing player's byte (0-based)
 };
 
+// A rewrite's result with the report of the demo as it now stands, made from the bytes read and
+// written under the lock.
+struct RewriteOutcome {
+  RewriteResult before;
+  DemoHeader header;
+};
+
 // Writes the new map (-WARP) and the next present player as the viewer (-VIEW) into the header,
-// in the places of its own format; only the bytes that change are written, in one read-modify-
-// write of the file opened once. Raises RunFailure, before anything is written, for a level that
-// is no map (0, negative or above 255), a header with no player present, a header no format
-// claims from version 200 on, and -VIEW on a header that stores no viewer.
-RewriteResult rewrite_demo_header(platform::FileAccess& files, const platform::FileName& file_name,
-                                  const RewriteRequest& request);
+// in the places of its own format, the file taking its exclusive lock first; only the bytes that
+// change are written, in one read-modify-write. Raises RunFailure before anything is written for,
+// in this order: a file that is no demo; a level that is no map (0, negative or above 255); a
+// header with no player present; a header no format claims; a map past 9 on a demo of Doom; and
+// -VIEW on a header that stores no viewer.
+RewriteOutcome rewrite_demo_header(platform::OpenFile& file, const RewriteRequest& request);
 
 }  // namespace veldrix::demo

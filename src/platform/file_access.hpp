@@ -14,10 +14,12 @@ namespace veldrix::platform {
 enum class OpenMode { read_only, read_write };
 
 // The demo file's name in its two spellings: as the user typed it and upper-cased, both cut from
-// the command tail at the same place and completed with ".LMP" by the same rule.
+// the command tail at the same place and completed with ".LMP" by the same rule. When ".LMP" was
+// appended, bare is the name as typed without it, tried exactly so and last.
 struct FileName {
   std::string typed;
   std::string upper;
+  std::string bare = {};
 
   FileName(std::string as_typed, std::string upper_cased)
       : typed(std::move(as_typed)), upper(std::move(upper_cased)) {}
@@ -34,7 +36,9 @@ class FileAccess {
   // Opens an existing regular file; never creates one and never blocks. A directory, FIFO or
   // device is refused. On a case-sensitive file system the name is tried as typed, then
   // upper-cased, then matched component by component ignoring ASCII case; a file system that
-  // ignores case opens the name as typed. Raises open_failed with the operating system's message.
+  // ignores case opens the name as typed. When nothing stands at any of them, the bare name is
+  // tried last; the open file tells whether it was. Raises open_failed with the operating
+  // system's message.
   std::unique_ptr<OpenFile> open_file(const FileName& name, OpenMode mode);
 
  protected:

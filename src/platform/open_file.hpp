@@ -31,6 +31,10 @@ class OpenFile {
   // released all the same.
   void close();
 
+  // Whether the file was found by the bare name, the one without the appended ".LMP".
+  bool opened_by_bare_name() const { return by_bare_name_; }
+  void set_opened_by_bare_name() { by_bare_name_ = true; }
+
  protected:
   OpenFile() = default;
 
@@ -43,6 +47,8 @@ class OpenFile {
   virtual FileStatus lock_whole_file() = 0;
   // Releases the handle, so the destructor leaves it alone.
   virtual FileStatus close_handle() = 0;
+
+  bool by_bare_name_ = false;
 };
 
 }  // namespace veldrix::platform

@@ -202,8 +202,18 @@ class PosixFileAccess final : public FileAccess {
         opened = open_regular_file(*stored, mode, not_found);
       }
     }
+    bool by_bare_name = false;
+    if (not_found && !name.bare.empty()) {
+      FileResult<int> bare = open_regular_file(name.bare, mode, not_found);
+      if (!not_found) {
+        opened = std::move(bare);
+        by_bare_name = true;
+      }
+    }
     if (!opened.value) return {std::nullopt, std::move(opened.error)};
-    return {std::make_unique<PosixOpenFile>(*opened.value)};
+    auto file = std::make_unique<PosixOpenFile>(*opened.value);
+    if (by_bare_name) file->set_opened_by_bare_name();
+    return {std::move(file)};
   }
 };
 

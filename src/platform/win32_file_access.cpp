@@ -45,13 +45,16 @@ std::string refusal_of(HANDLE handle, OpenMode mode) {
 
 // The name is matched ignoring case by the file system itself, so it is opened as typed. Other
 // runs may open the file alongside, for reading and for writing: a rewrite takes the lock.
-FileResult<HANDLE> open_regular_file(const std::string& name, OpenMode mode) {
+// not_found tells whether nothing stands at name.
+FileResult<HANDLE> open_regular_file(const std::string& name, OpenMode mode, bool& not_found) {
+  not_found = false;
   const bool writing = mode == OpenMode::read_write;
   const DWORD access = writing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
   const HANDLE handle = CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
+    not_found = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
     // A folder cannot be opened as a file: tell it by its attributes.
     const DWORD attributes = GetFileAttributesA(name.c_str());
     if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
@@ -137,9 +140,20 @@ class Win32OpenFile final : public OpenFile {
 class Win32FileAccess final : public FileAccess {
   FileResult<std::unique_ptr<OpenFile>> open_existing(const FileName& name,
                                                       OpenMode mode) override {
-    FileResult<HANDLE> opened = open_regular_file(name.typed, mode);
+    bool not_found = false;
+    FileResult<HANDLE> opened = open_regular_file(name.typed, mode, not_found);
+    bool by_bare_name = false;
+    if (not_found && !name.bare.empty()) {
+      FileResult<HANDLE> bare = open_regular_file(name.bare, mode, not_found);
+      if (!not_found) {
+        opened = std::move(bare);
+        by_bare_name = true;
+      }
+    }
     if (!opened.value) return {std::nullopt, std::move(opened.error)};
-    return {std::make_unique<Win32OpenFile>(*opened.value)};
+    auto file = std::make_unique<Win32OpenFile>(*opened.value);
+    if (by_bare_name) file->set_opened_by_bare_name();
+    return {std::move(file)};
   }
 };
 

@@ -38,8 +38,13 @@ TEST(CommandLine, OptionOrders) {
       {"-VIEW DEMO", ".LMP", false, 0, true, ""},
       {"-WARP 3 DEMO", ".LMP", true, 3, false, "3 "},
       {"-WARP", ".LMP", true, 0, false, ""},
-      {"MY-WARPDEMO", "MY.LMP", true, 0, false, "EM"},
-      {"A-VIEWB", "A.LMP", false, 0, true, ""},
+      {"MY-WARPDEMO", "MY-WARPDEMO.LMP", false, 0, false, ""},
+      {"MY-VIEW", "MY-VIEW.LMP", false, 0, false, ""},
+      {"RUN-WARP3 -VIEW", "RUN-WARP3.LMP", false, 0, true, ""},
+      {"MY -VIEW", "MY.LMP", false, 0, true, ""},
+      {"A-VIEWB -VIEWX", "A-VIEWB.LMP", false, 0, true, ""},
+      {"A\t-VIEW", "A\t-VIEW.LMP", false, 0, false, ""},
+      {"A-WARP 5 -WARP 7", "A-WARP 5.LMP", true, 7, false, "7"},
       {"-? DEMO", "-? DEMO.LMP", false, 0, false, ""},
       {"/?DEMO", "/?DEMO.LMP", false, 0, false, ""},
       {"/? GAME", "/? GAME.LMP", false, 0, false, ""},
@@ -75,7 +80,8 @@ TEST(CommandLine, NameAsTypedIsTheSameCutBeforeUpperCasing) {
       {"x.lmp -warp 5", "x.lmp"},
       {"  ./y.Lmp  -view", "./y.Lmp"},
       {"Sub/Demo.txt -VIEW -warp 3", "Sub/Demo.txt.LMP"},
-      {"my-warpdemo", "my.LMP"},
+      {"my-warpdemo", "my-warpdemo.LMP"},
+      {"my -warp 3", "my.LMP"},
       {"d\xc3\xa9mo\r.lmp", "d\xc3\xa9mo.LMP"},
       {"-view demo", ".LMP"},
   };
@@ -83,6 +89,21 @@ TEST(CommandLine, NameAsTypedIsTheSameCutBeforeUpperCasing) {
     const CommandLine line = interpret_command_tail(tail);
     EXPECT_EQ(line.typed_file_name, typed) << tail;
     EXPECT_EQ(line.file_name, normalise_command_tail(typed)) << tail;
+  }
+}
+
+// The bare name, tried last, is the name as typed when ".LMP" was appended to it.
+TEST(CommandLine, TheBareNameIsTheTypedNameWithoutTheAppendedExtension) {
+  const std::tuple<std::string_view, std::string_view, std::string_view> cases[] = {
+      {"noext", "noext", "NOEXT"},
+      {"Sub/x -view", "Sub/x", "SUB/X"},
+      {"x.lmp", "", ""},
+      {"x.LMP -warp 3", "", ""},
+  };
+  for (const auto& [tail, bare, upper] : cases) {
+    const CommandLine line = interpret_command_tail(tail);
+    EXPECT_EQ(line.bare_file_name, bare) << tail;
+    EXPECT_EQ(line.bare_upper_name, upper) << tail;
   }
 }
 

@@ -123,6 +123,35 @@ TEST(Report, TheFormatAndFooterLinesFollowTheDuration) {
   EXPECT_TRUE(text.ends_with("(Minutes)\nRecorded by : \n")) << text;
 }
 
+TEST(Report, GameModeAndWarningsStandAroundTheFormatLines) {
+  demo::DemoHeader header = header_with(1, 3, 4, 2, 0, 7);
+  header.deathmatch = 2;
+  header.format = "Boom 2.02, complevel 9";
+  header.warnings = {"one", "two"};
+  const std::string text = unix_lines(report({"A.LMP", false, false}, header));
+  EXPECT_TRUE(
+      text.ends_with("(Minutes)\nGame mode   : Altdeath\nFormat      : Boom 2.02, "
+                     "complevel 9\nWarning     : one\nWarning     : two\n"))
+      << text;
+}
+
+TEST(Report, GameModeName) {
+  const std::tuple<std::optional<std::int16_t>, int, std::optional<std::string>> cases[] = {
+      {std::nullopt, 4, std::nullopt},
+      {0, 1, std::nullopt},
+      {0, 2, "Cooperative"},
+      {0, 4, "Cooperative"},
+      {1, 1, "Deathmatch"},
+      {1, 3, "Deathmatch"},
+      {2, 2, "Altdeath"},
+      {3, 2, "Unknown (3)"},
+      {255, 1, "Unknown (255)"},
+  };
+  for (const auto& [deathmatch, players, name] : cases) {
+    EXPECT_EQ(game_mode_name(deathmatch, players), name) << deathmatch.value_or(-1) << players;
+  }
+}
+
 TEST(Report, GameName) {
   const std::tuple<std::int16_t, std::int16_t, std::string_view> cases[] = {
       {2, 12, "Doom"},           {3, 1, "Doom"},    {1, 10, "Doom 2"},

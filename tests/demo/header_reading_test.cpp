@@ -12,10 +12,16 @@ using testing::Bytes;
 using testing::header_bytes;
 using testing::MemoryFiles;
 
+DemoHeader read_file(MemoryFiles& files, const char* name) {
+  const std::unique_ptr<platform::OpenFile> file =
+      files.open_file(name, platform::OpenMode::read_only);
+  return read_demo_header(*file);
+}
+
 DemoHeader read_bytes(const Bytes& bytes) {
   MemoryFiles files;
   files.files["D.LMP"] = bytes;
-  const DemoHeader header = read_demo_header(files, "D.LMP");
+  const DemoHeader header = read_file(files, "D.LMP");
   EXPECT_EQ(files.open_count(), 0u);
   return header;
 }
@@ -79,15 +85,62 @@ TEST(HeaderReading, BytesPastTheEndReadAsZero) {
   EXPECT_EQ(header.seconds, 0);
 }
 
+TEST(HeaderReading, TheDeathmatchByteAndTheMissingMarker) {
+  const Bytes complete = testing::demo_bytes(header_bytes({109, 2, 1, 5, 1, 0, 0, 0, 0, 1}), 4);
+  const DemoHeader header = read_bytes(complete);
+  EXPECT_EQ(header.deathmatch, 1);
+  EXPECT_TRUE(header.warnings.empty());
+  Bytes cut = complete;
+  cut.pop_back();
+  EXPECT_EQ(read_bytes(cut).warnings,
+            std::vector<std::string>{"no end marker: the demo may be cut short"});
+  // A header no family claims stores no game mode and gets no warning.
+  cut[0] = 150;
+  EXPECT_EQ(read_bytes(cut).deathmatch, std::nullopt);
+  EXPECT_TRUE(read_bytes(cut).warnings.empty());
+  // A 7-byte header stores no deathmatch byte.
+  EXPECT_EQ(read_bytes(testing::bytes_of(std::string("\x02\x01\x01\x01\0\0\0\x80", 8))).deathmatch,
+            std::nullopt);
+}
+
+TEST(HeaderReading, FilesThatAreNoDemoFailByTheirKind) {
+  const std::pair<std::string, FailureKind> cases[] = {
+      {"IWAD", FailureKind::wad_file},
+      {std::string("PWAD\0\0\0\0\x0c\0\0\0", 12), FailureKind::wad_file},
+      {std::string("FORM\0\0\0\x04ZDEM", 12), FailureKind::zdoom_demo},
+      {std::string("\xFF"
+                   "ETERN\0",
+                   7),
+       FailureKind::eternity_demo},
+      {"PK\x03\x04", FailureKind::zip_archive},
+  };
+  for (const auto& [bytes, kind] : cases) {
+    try {
+      read_bytes(testing::bytes_of(bytes));
+      ADD_FAILURE() << bytes;
+    } catch (const RunFailure& failure) {
+      EXPECT_EQ(failure.kind, kind) << bytes;
+    }
+  }
+  // Near misses are read as headers: a case that differs, a signature cut short.
+  for (const std::string bytes : {"iwad", "IWA", "FORMxxxxZDEX", "PK\x03\x05"}) {
+    try {
+      read_bytes(testing::bytes_of(bytes));
+      ADD_FAILURE() << bytes;
+    } catch (const RunFailure& failure) {
+      EXPECT_EQ(failure.kind, FailureKind::no_player_present) << bytes;
+    }
+  }
+}
+
 TEST(HeaderReading, NoPlayerPresentFails) {
   MemoryFiles files;
   files.files["EMPTY.LMP"] = {};
   files.files["TWOS.LMP"] =
       testing::demo_bytes(header_bytes({109, 2, 1, 5, 0, 0, 0, 0, 0, 2, 2, 0, 255}), 0);
-  EXPECT_THROW(read_demo_header(files, "EMPTY.LMP"), RunFailure);
-  EXPECT_THROW(read_demo_header(files, "TWOS.LMP"), RunFailure);
-  EXPECT_THROW(read_demo_header(files, "MISSING.LMP"), RunFailure);
-  EXPECT_THROW(check_demo_file(files, "MISSING.LMP"), RunFailure);
+  EXPECT_THROW(read_file(files, "EMPTY.LMP"), RunFailure);
+  EXPECT_THROW(read_file(files, "TWOS.LMP"), RunFailure);
+  EXPECT_THROW(read_file(files, "MISSING.LMP"), RunFailure);
   EXPECT_EQ(files.open_count(), 0u);
 }
 

@@ -24,10 +24,19 @@ struct Rewrite {
   std::size_t writes;
 };
 
+// The rewrite of the file that files hold under name, opened as the driver opens it.
+RewriteOutcome rewrite_file(MemoryFiles& files, const char* name, const RewriteRequest& request) {
+  const std::unique_ptr<platform::OpenFile> file =
+      files.open_file(name, platform::OpenMode::read_write);
+  RewriteOutcome outcome = rewrite_demo_header(*file, request);
+  file->close();
+  return outcome;
+}
+
 Rewrite rewrite(Bytes file, std::optional<std::int16_t> map, bool view) {
   MemoryFiles files;
   files.files["D.LMP"] = std::move(file);
-  const RewriteResult result = rewrite_demo_header(files, "D.LMP", request_for(map, view));
+  const RewriteResult result = rewrite_file(files, "D.LMP", request_for(map, view)).before;
   EXPECT_EQ(files.open_count(), 0u);
   EXPECT_EQ(files.opens, 1u);
   return {files.files["D.LMP"], result, files.writes};
@@ -95,8 +104,6 @@ TEST(HeaderRewrite, WritesTheFormatsOwnMapAndViewerBytesOnly) {
       {"UMAPINFO viewer", umapinfo("MAP05"), std::nullopt, true, set(umapinfo("MAP05"), {{35, 1}}),
        1},
       {"Doom 1.2 warp", doom_1_2, 9, false, set(doom_1_2, {{2, 9}}), 1},
-      {"unknown version below 200", set(classic, {{0, 150}}), 4, true,
-       set(classic, {{0, 150}, {3, 4}, {8, 1}}), 2},
   };
   for (const Case& c : cases) {
     const Rewrite done = rewrite(c.before, c.map, c.view);
@@ -150,6 +157,28 @@ TEST(HeaderRewrite, RefusesBeforeWriting) {
       {"level 0", one, 0, true, FailureKind::level_zero},
       {"version 230", set(one, {{0, 230}}), std::nullopt, true,
        FailureKind::unknown_format_rewrite},
+      {"version 150", set(one, {{0, 150}}), 4, true, FailureKind::unknown_format_rewrite},
+      {"a WAD", bytes_of("IWAD\x05\0\0\0\0\0\0\0\x01"), 5, false, FailureKind::wad_file},
+      {"a WAD with a level of 0", bytes_of("PWAD"), 0, false, FailureKind::wad_file},
+      {"a ZDoom demo", bytes_of(std::string("FORM\0\0\0\x10ZDEM\x01", 13)), 5, false,
+       FailureKind::zdoom_demo},
+      {"an Eternity demo",
+       bytes_of(std::string("\xFF"
+                            "ETERN\0\x01\x01\x01\x01\x01\x01",
+                            13)),
+       5, false, FailureKind::eternity_demo},
+      {"a zip archive", bytes_of(std::string("PK\x03\x04\x01\x01\x01\x01\x01\x01\x01", 11)), 5,
+       false, FailureKind::zip_archive},
+      {"level 0 before no player", set(one, {{9, 0}}), 0, false, FailureKind::level_zero},
+      {"no player before an unknown header", set(one, {{0, 150}, {9, 0}}), 4, false,
+       FailureKind::no_player_present},
+      {"episode 2, map 10", set(one, {{2, 2}}), 10, false, FailureKind::map_beyond_episode},
+      {"an unknown header before map 10 of episode 2", set(one, {{0, 150}, {2, 2}}), 10, false,
+       FailureKind::unknown_format_rewrite},
+      {"Doom 1.2, map 10", demo(7, {{0, 2}, {1, 1}, {2, 3}, {3, 1}}), 10, false,
+       FailureKind::map_beyond_episode},
+      {"map 10 before Doom 1.2 view", demo(7, {{0, 2}, {1, 1}, {2, 3}, {3, 1}}), 10, true,
+       FailureKind::map_beyond_episode},
       {"version 200, but a 13-byte header", set(one, {{0, 200}}), 4, false,
        FailureKind::no_player_present},
       {"203 that is neither MBF nor LxDoom", set(one, {{0, 203}}), 4, false,
@@ -165,7 +194,7 @@ TEST(HeaderRewrite, RefusesBeforeWriting) {
     MemoryFiles files;
     files.files["D.LMP"] = c.file;
     try {
-      rewrite_demo_header(files, "D.LMP", request_for(c.map, c.view));
+      rewrite_file(files, "D.LMP", request_for(c.map, c.view));
       ADD_FAILURE() << c.what << ": no failure";
     } catch (const RunFailure& failure) {
       EXPECT_EQ(failure.kind, c.kind) << c.what;
@@ -180,7 +209,7 @@ TEST(HeaderRewrite, TheUnknownVersionIsNamedInTheFailure) {
   MemoryFiles files;
   files.files["D.LMP"] = testing::demo_bytes(header_bytes({230, 2, 1, 3, 0, 0, 0, 0, 0, 1}), 1);
   try {
-    rewrite_demo_header(files, "D.LMP", request_for(4, false));
+    rewrite_file(files, "D.LMP", request_for(4, false));
     ADD_FAILURE();
   } catch (const RunFailure& failure) {
     EXPECT_EQ(failure.reason, "230");
@@ -192,7 +221,7 @@ TEST(HeaderRewrite, ReadOnlyFileFailsUnchanged) {
   files.files["D.LMP"] = testing::demo_bytes(header_bytes({109, 2, 1, 3, 0, 0, 0, 0, 0, 1}), 1);
   files.read_only.insert("D.LMP");
   const Bytes before = files.files["D.LMP"];
-  EXPECT_THROW(rewrite_demo_header(files, "D.LMP", request_for(5, false)), RunFailure);
+  EXPECT_THROW(rewrite_file(files, "D.LMP", request_for(5, false)), RunFailure);
   EXPECT_EQ(files.files["D.LMP"], before);
 }
 
@@ -200,6 +229,7 @@ TEST(HeaderRewrite, KeepsLengthAndEveryLaterByte) {
   Bytes file(200);
   for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(i * 7);
   file[0] = 109;
+  file[2] = 1;
   file[9] = 1;
   const Rewrite done = rewrite(file, 12, true);
   EXPECT_EQ(done.file, set(file, {{3, 12}, {8, 0}}));

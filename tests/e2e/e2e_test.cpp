@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/demo_builder.hpp"
 #include "e2e/process.hpp"
+#include "support/demo_builder.hpp"
 #include "support/expected_output.hpp"
 
 namespace veldrix::testing {
@@ -105,7 +105,8 @@ TEST_F(EndToEnd, ReportsOfTheSmallFixtures) {
              demo_file({109, 4, 2, 5, 0, 0, 0, 0, 3, 1, 1, 1, 1}, 14700));
   EXPECT_EQ(run({"demo1"}).output, plain_report + trailer);
   EXPECT_EQ(run({"demo2", "-warp", "12"}).output, "DEMO2 -WARP 12\r\n" + warp_report + trailer);
-  EXPECT_EQ(run({"coop", "-view"}).output, view_report + trailer);
+  EXPECT_EQ(run({"coop", "-view"}).output,
+            view_report + crlf("Game mode   : Cooperative\n") + trailer);
 }
 
 TEST_F(EndToEnd, WarpAndViewOnTheSamplesChangeExactlyTheirBytes) {
