@@ -1,4 +1,4 @@
-// The real binary on demos of every format, made by the engine or built by hand
+// The real binary on demos of every format, made by an engine or built by hand
 // (fixtures/README.md): each report line against what dsda-doom said when it played the demo
 // (fixtures/engine_values.tsv), and the few lines the engine cannot tell against the table's
 // veldrix: columns.
@@ -87,8 +87,10 @@ std::string expected_report(const Row& row) {
       " \n" + "Perspective : " + std::to_string(viewer + 1) + " - " + colours.at(viewer) + "\n" +
       "Duration    : " + duration(std::stoi(row.at("tics"))) + "\n";
   if (row.at("veldrix:format") != "-") {
-    lines +=
-        "Format      : " + row.at("veldrix:format") + ", complevel " + row.at("complevel") + "\n";
+    // A footer's word complevel ("vanilla") shows as written; otherwise the engine's number.
+    const std::string& word = row.at("veldrix:complevel_word");
+    lines += "Format      : " + row.at("veldrix:format") + ", complevel " +
+             (word != "-" ? word : row.at("complevel")) + "\n";
   }
   if (row.at("veldrix:recorded_by") != "-") {
     lines += "Recorded by : " + row.at("veldrix:recorded_by") + "\n";
