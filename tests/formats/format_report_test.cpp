@@ -86,6 +86,8 @@ std::string expected_report(const Row& row) {
       "-Fast       : " + yes_no(row.at("fast")) + "\n" + "# of Players: " + row.at("players") +
       " \n" + "Perspective : " + std::to_string(viewer + 1) + " - " + colours.at(viewer) + "\n" +
       "Duration    : " + duration(std::stoi(row.at("tics"))) + "\n";
+  // Every fixture is played without deathmatch, so several players make a cooperative game.
+  if (std::stoi(row.at("players")) >= 2) lines += "Game mode   : Cooperative\n";
   if (row.at("veldrix:format") != "-") {
     // A footer's word complevel ("vanilla") shows as written; otherwise the engine's number.
     const std::string& word = row.at("veldrix:complevel_word");
