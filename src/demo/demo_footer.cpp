@@ -1,7 +1,6 @@
 #include "demo/demo_footer.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <iterator>
 #include <memory>
