@@ -45,9 +45,9 @@ struct DemoFooter {
 // fit inside the rest of the file follows. Failing that, a text footer: every byte after the
 // last marker, when that marker stands at a record boundary. A file that ends in its marker at a
 // record boundary has neither, and costs no read. tail holds the file's last bytes; when it does
-// not reach back to every place such a marker may stand, the bytes before it are read once (at
-// most largest_footer of them). A caller that takes no text footer drops one of kind text: no
-// PWAD footer would stand in its place.
+// not reach back to every place such a marker may stand, the bytes before it are read once (no
+// more than largest_footer + 1 of them). A caller that takes no text footer drops one of kind
+// text: no PWAD footer would stand in its place.
 std::optional<DemoFooter> find_footer(platform::OpenFile& file, std::uint64_t length, FileTail tail,
                                       std::uint64_t records_from, std::uint64_t record_size);
 
