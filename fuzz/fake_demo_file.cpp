@@ -67,10 +67,22 @@ class FakeFiles::File final : public platform::OpenFile {
                                                std::span<std::uint8_t> out) override {
     require_open();
     if (!files_.may_proceed()) return {std::nullopt, "Input/output error"};
-    std::size_t count = 0;
-    for (; count < out.size() && offset + count < files_.file.length; ++count) {
-      out[count] = files_.file.byte_at(offset + count);
-    }
+    const FakeDemoFile& demo = files_.file;
+    const std::size_t count =
+        offset >= demo.length
+            ? 0
+            : static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), demo.length - offset));
+    // Zeros, then the held bytes that fall inside the range copied over them.
+    std::fill_n(out.begin(), count, std::uint8_t{0});
+    const auto copy_held = [&](const Bytes& held, std::uint64_t held_at) {
+      const std::uint64_t from = std::max(offset, held_at);
+      const std::uint64_t to = std::min(offset + count, held_at + held.size());
+      if (from >= to) return;
+      std::copy_n(held.begin() + static_cast<std::ptrdiff_t>(from - held_at), to - from,
+                  out.begin() + static_cast<std::ptrdiff_t>(from - offset));
+    };
+    copy_held(demo.tail, demo.length - demo.tail.size());
+    copy_held(demo.head, 0);  // the head's bytes come first, as in byte_at
     return {count};
   }
 

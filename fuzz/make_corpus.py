@@ -36,10 +36,11 @@ write("command_tail", "screen_narrow", tail_seed(tails["warp_view"], width=20, s
 write("command_tail", "screen_controls", tail_seed(tails["controls"], width=40, screen=True))
 
 
-def run_seed(held, warp=False, view=False, mode=0, level=b"", number=0, width=80, fail=None):
+def run_seed(held, warp=False, view=False, mode=0, level=b"", number=0, width=80, fail=None,
+             footer=0, word=0):
     flags = warp | view << 1 | mode << 4 | (fail is not None) << 6
     settings = bytes([flags, width, fail or 0]) + struct.pack("<Q", number)
-    return settings + bytes([len(level)]) + level + held
+    return settings + bytes([len(level) | footer << 2 | word << 4]) + level + held
 
 
 one_player = bytes([109, 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0])
@@ -50,5 +51,10 @@ for sample in ("FD1DEMO1.LMP", "FD2DEMO2.LMP"):
 write("whole_run", "view", run_seed(one_player + bytes(8) + b"\x80", view=True))
 write("whole_run", "huge", run_seed(one_player, mode=2, number=(1 << 62) - 13))
 write("whole_run", "footer", run_seed(one_player, mode=3, number=1000, warp=True, level=b"3"))
+# Footers with a command line (mode 3): a PWAD whose CMDLINE says "-complevel 007", Woof's text
+# footer with "-complevel vanilla", and text with no final line feed.
+write("whole_run", "footer_cmdline", run_seed(one_player, mode=3, number=700, footer=1, word=5))
+write("whole_run", "text_footer", run_seed(one_player, mode=3, number=700, footer=2, word=0))
+write("whole_run", "text_no_line_end", run_seed(one_player, mode=3, number=9, footer=3, word=3))
 write("whole_run", "short", run_seed(bytes(5), view=True))
 write("whole_run", "failing_write", run_seed(one_player, warp=True, level=b"9", fail=6))

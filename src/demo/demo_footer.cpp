@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
-#include <vector>
+#include <iterator>
+#include <memory>
 
 namespace veldrix::demo {
 
@@ -12,20 +12,97 @@ namespace {
 // A PWAD: "PWAD", the lump count and the directory's offset, then 16-byte directory entries
 // (lump offset, lump size, 8-byte NUL-padded name). Offsets count from the "P".
 constexpr std::uint8_t pwad_signature[] = {'P', 'W', 'A', 'D'};
-constexpr std::uint64_t pwad_header_size = 12;
-constexpr std::uint64_t pwad_entry_size = 16;
+constexpr std::size_t pwad_header_size = 12;
+constexpr std::size_t pwad_entry_size = 16;
 constexpr std::size_t lump_name_size = 8;
-// Directories walked back from the end of the file, at most.
-constexpr std::uint64_t most_entries_walked = 256;
 
 std::uint32_t little_endian_32(const std::uint8_t* bytes) {
   return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
          std::uint32_t{bytes[3]} << 24;
 }
 
-// The footer that the PWAD filling wad makes, when its directory and every lump fit inside it:
-// the texts of the first lump of each name wanted.
-std::optional<DemoFooter> read_pwad(std::span<const std::uint8_t> wad, std::uint64_t marker) {
+// The file's bytes from start to its end: the tail's when it reaches back so far, else the bytes
+// before it read once into a buffer that the tail is copied after.
+class BytesToEnd {
+ public:
+  BytesToEnd(platform::OpenFile& file, FileTail tail, std::uint64_t start) {
+    if (start >= tail.offset) {
+      bytes_ = tail.bytes.subspan(static_cast<std::size_t>(start - tail.offset));
+      return;
+    }
+    const auto before = static_cast<std::size_t>(tail.offset - start);
+    const std::size_t size = before + tail.bytes.size();
+    read_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    file.read_at(start, std::span(read_.get(), before));
+    std::copy(tail.bytes.begin(), tail.bytes.end(), read_.get() + before);
+    bytes_ = std::span(read_.get(), size);
+  }
+
+  std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+ private:
+  std::unique_ptr<std::uint8_t[]> read_;
+  std::span<const std::uint8_t> bytes_;
+};
+
+// The ends (offset + size) of the lumps that directory entries name, wherever in bytes the
+// entries stand. Each candidate's directory is walked; a window full of directories that fail
+// late would make that quadratic, so once many entries have been walked, every whole block of
+// entries is answered by the largest end in it.
+class LumpEnds {
+ public:
+  explicit LumpEnds(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  std::span<const std::uint8_t> bytes() const { return bytes_; }
+
+  // Whether each of the count entries from at names a lump that ends by limit.
+  bool lumps_fit(std::size_t at, std::size_t count, std::uint64_t limit) {
+    const std::size_t end = at + count * pwad_entry_size;
+    while (at < end) {
+      const bool whole_block = at % block_size < pwad_entry_size && end - at >= block_size;
+      if (whole_block && walked_ >= walk_before_blocks) {
+        if (block_ends_.empty()) find_block_ends();
+        if (block_ends_[block_index(at)] > limit) return false;
+        at += block_size;
+      } else {
+        if (lump_end(at) > limit) return false;
+        at += pwad_entry_size;
+        ++walked_;
+      }
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t block_size = 256 * pwad_entry_size;
+  static constexpr std::uint64_t walk_before_blocks = 1 << 16;
+
+  std::uint64_t lump_end(std::size_t at) const {
+    return std::uint64_t{little_endian_32(&bytes_[at])} + little_endian_32(&bytes_[at + 4]);
+  }
+
+  // Each block holds the entries of 16 alignments, one at each of its first 16 bytes.
+  static std::size_t block_index(std::size_t at) {
+    return at / block_size * pwad_entry_size + at % pwad_entry_size;
+  }
+
+  void find_block_ends() {
+    block_ends_.assign((bytes_.size() / block_size + 1) * pwad_entry_size, 0);
+    for (std::size_t at = 0; at + 8 <= bytes_.size(); ++at) {
+      std::uint64_t& largest = block_ends_[block_index(at)];
+      largest = std::max(largest, lump_end(at));
+    }
+  }
+
+  std::span<const std::uint8_t> bytes_;
+  std::uint64_t walked_ = 0;
+  std::vector<std::uint64_t> block_ends_;
+};
+
+// The footer that the PWAD from wad_at to the end of the bytes makes, when its directory and
+// every lump fit inside it: its names, and the texts of the first lump of each name wanted.
+std::optional<DemoFooter> read_pwad(LumpEnds& ends, std::size_t wad_at, std::uint64_t marker) {
+  const std::span<const std::uint8_t> wad = ends.bytes().subspan(wad_at);
   if (wad.size() < pwad_header_size || std::memcmp(wad.data(), pwad_signature, 4) != 0) {
     return std::nullopt;
   }
@@ -33,21 +110,21 @@ std::optional<DemoFooter> read_pwad(std::span<const std::uint8_t> wad, std::uint
   const std::uint64_t count = little_endian_32(wad.data() + 4);
   const std::uint64_t directory = little_endian_32(wad.data() + 8);
   if (directory < pwad_header_size || directory > size ||
-      count > (size - directory) / pwad_entry_size) {
+      count > (size - directory) / pwad_entry_size ||
+      !ends.lumps_fit(wad_at + static_cast<std::size_t>(directory), static_cast<std::size_t>(count),
+                      size)) {
     return std::nullopt;
-  }
-  const auto entries = wad.subspan(static_cast<std::size_t>(directory),
-                                   static_cast<std::size_t>(count * pwad_entry_size));
-  for (std::size_t at = 0; at < entries.size(); at += pwad_entry_size) {
-    const std::uint64_t offset = little_endian_32(&entries[at]);
-    const std::uint64_t length = little_endian_32(&entries[at + 4]);
-    if (offset > size || length > size - offset) return std::nullopt;
   }
   DemoFooter footer;
   footer.marker = marker;
+  footer.lump_names.reserve(static_cast<std::size_t>(count));
+  const auto entries = wad.subspan(static_cast<std::size_t>(directory),
+                                   static_cast<std::size_t>(count * pwad_entry_size));
   for (std::size_t at = 0; at < entries.size(); at += pwad_entry_size) {
     const char* name = reinterpret_cast<const char*>(&entries[at + 8]);
     const std::string_view lump_name(name, strnlen(name, lump_name_size));
+    footer.lump_names.emplace_back(lump_name);
+    footer.has_features = footer.has_features || lump_name == "FEATURES";
     std::optional<std::string>* text = lump_name == "PORTNAME"  ? &footer.port_name
                                        : lump_name == "CMDLINE" ? &footer.command_line
                                                                 : nullptr;
@@ -59,110 +136,94 @@ std::optional<DemoFooter> read_pwad(std::span<const std::uint8_t> wad, std::uint
   return footer;
 }
 
-// The file's bytes from start to its end: from the tail when it holds them, else read.
-class FileEnd {
- public:
-  FileEnd(platform::OpenFile& file, std::uint64_t length, FileTail tail)
-      : file_(file), length_(length), tail_(tail) {}
-
-  std::uint64_t length() const { return length_; }
-
-  std::span<const std::uint8_t> from(std::uint64_t start) {
-    if (start >= tail_.offset)
-      return tail_.bytes.subspan(static_cast<std::size_t>(start - tail_.offset));
-    read_.resize(static_cast<std::size_t>(length_ - start));
-    file_.read_at(start, read_);
-    return read_;
-  }
-
-  // A few bytes at offset, from the tail or from the file.
-  void peek(std::uint64_t offset, std::span<std::uint8_t> out) {
-    if (offset >= tail_.offset) {
-      std::copy_n(tail_.bytes.begin() + static_cast<std::ptrdiff_t>(offset - tail_.offset),
-                  out.size(), out.begin());
-    } else {
-      file_.read_at(offset, out);
-    }
-  }
-
- private:
-  platform::OpenFile& file_;
-  std::uint64_t length_;
-  FileTail tail_;
-  std::vector<std::uint8_t> read_;
-};
-
-std::optional<DemoFooter> footer_at(FileEnd& end, std::uint64_t marker) {
-  if (marker + 1 >= end.length() || end.length() - marker - 1 > largest_footer) return std::nullopt;
-  return read_pwad(end.from(marker + 1), marker);
+// The bytes a text footer is made of: printable ASCII, tab, CR and LF.
+bool is_text_byte(std::uint8_t byte) {
+  return (byte >= 0x20 && byte <= 0x7E) || byte == '\t' || byte == '\r' || byte == '\n';
 }
 
-// A footer larger than the tail. Every recorder puts the directory at the end of the file, right
-// after the last lump (or a line end after it), so with n entries the PWAD starts where the
-// directory begins less the end of the last lump; the entries are walked back from the end.
-std::optional<std::uint64_t> marker_before_directory(FileEnd& end, FileTail tail,
-                                                     std::uint64_t records_from,
-                                                     std::uint64_t record_size) {
-  const std::uint64_t length = end.length();
-  std::uint64_t data_end = 0;
-  for (std::uint64_t n = 1; n <= most_entries_walked && n * pwad_entry_size <= tail.bytes.size();
-       ++n) {
-    const std::uint64_t directory = length - n * pwad_entry_size;
-    const std::uint8_t* entry = tail.bytes.data() + (directory - tail.offset);
-    const std::uint64_t offset = little_endian_32(entry);
-    if (offset < pwad_header_size) return std::nullopt;
-    data_end = std::max(data_end, offset + little_endian_32(entry + 4));
-    for (const std::uint64_t gap : {std::uint64_t{0}, std::uint64_t{1}}) {
-      if (directory < data_end + gap + records_from + 1) continue;
-      const std::uint64_t start = directory - data_end - gap;
-      if (length - start > largest_footer || (start - 1 - records_from) % record_size != 0)
-        continue;
-      std::uint8_t head[1 + pwad_header_size];
-      end.peek(start - 1, head);
-      if (head[0] == end_marker && std::memcmp(head + 1, pwad_signature, 4) == 0 &&
-          little_endian_32(head + 5) == n && little_endian_32(head + 9) == directory - start) {
-        return start - 1;
-      }
-    }
+// The footer that text, every byte after the marker, makes: 1 to largest_text_footer text bytes
+// ending in LF, with at least one byte before the first LF. That first line says who recorded the
+// demo; the lines after it, joined by a blank, are its command line. Cleaning turns each LF into
+// that blank, so the command line is the cleaned text after the first LF.
+std::optional<DemoFooter> read_text_footer(std::span<const std::uint8_t> text,
+                                           std::uint64_t marker) {
+  if (text.empty() || text.size() > largest_text_footer || text.back() != '\n' ||
+      text.front() == '\n' || !std::all_of(text.begin(), text.end(), is_text_byte)) {
+    return std::nullopt;
+  }
+  const auto first_line_end = static_cast<std::size_t>(
+      std::find(text.begin(), text.end(), std::uint8_t{'\n'}) - text.begin());
+  DemoFooter footer;
+  footer.kind = FooterKind::text;
+  footer.marker = marker;
+  footer.port_name = footer_text(text.first(first_line_end));
+  const std::span<const std::uint8_t> later_lines = text.subspan(first_line_end + 1);
+  if (!later_lines.empty()) footer.command_line = footer_text(later_lines);
+  return footer;
+}
+
+// The PWAD footer after the first marker at a record boundary in bytes, which start at the
+// file offset first (a record boundary or later).
+std::optional<DemoFooter> first_pwad_footer(std::span<const std::uint8_t> bytes,
+                                            std::uint64_t first, std::uint64_t records_from,
+                                            std::uint64_t record_size) {
+  if (bytes.size() <= pwad_header_size) return std::nullopt;
+  LumpEnds ends(bytes);
+  // Candidates are the marker bytes at a record boundary with room for a PWAD header after
+  // them, found with memchr.
+  const std::size_t limit = bytes.size() - pwad_header_size;
+  for (std::size_t at = 0; at < limit; ++at) {
+    const void* found = std::memchr(bytes.data() + at, end_marker, limit - at);
+    if (found == nullptr) break;
+    at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes.data());
+    const std::uint64_t marker = first + at;
+    if ((marker - records_from) % record_size != 0) continue;
+    if (std::optional<DemoFooter> footer = read_pwad(ends, at + 1, marker)) return footer;
   }
   return std::nullopt;
+}
+
+// The text footer after the last marker in bytes (which start at the file offset first), when
+// that marker stands at a record boundary: no other marker has only text after it.
+std::optional<DemoFooter> last_text_footer(std::span<const std::uint8_t> bytes, std::uint64_t first,
+                                           std::uint64_t records_from, std::uint64_t record_size) {
+  const auto reach = bytes.last(std::min<std::size_t>(bytes.size(), largest_text_footer + 1));
+  const auto last_other = std::find_if_not(reach.rbegin(), reach.rend(), is_text_byte);
+  if (last_other == reach.rend() || *last_other != end_marker) return std::nullopt;
+  const auto at = bytes.size() - 1 - static_cast<std::size_t>(last_other - reach.rbegin());
+  const std::uint64_t marker = first + at;
+  if ((marker - records_from) % record_size != 0) return std::nullopt;
+  return read_text_footer(bytes.subspan(at + 1), marker);
 }
 
 }  // namespace
 
 std::optional<DemoFooter> find_footer(platform::OpenFile& file, std::uint64_t length, FileTail tail,
                                       std::uint64_t records_from, std::uint64_t record_size) {
-  const std::span<const std::uint8_t> bytes = tail.bytes;
+  if (length <= records_from) return std::nullopt;
   // A complete demo ends in its marker: nothing follows it.
-  if (!bytes.empty() && bytes.back() == end_marker && length > records_from &&
+  if (!tail.bytes.empty() && tail.bytes.back() == end_marker &&
       (length - 1 - records_from) % record_size == 0) {
     return std::nullopt;
   }
-  FileEnd end(file, length, tail);
-  // Candidates in the tail are the marker bytes at a record boundary with room for a PWAD header
-  // after them, found with memchr.
-  const std::uint64_t first = std::max(tail.offset, records_from);
-  if (first + pwad_header_size < length) {
-    const auto limit = static_cast<std::size_t>(length - pwad_header_size - tail.offset);
-    for (auto at = static_cast<std::size_t>(first - tail.offset); at < limit; ++at) {
-      const void* found = std::memchr(bytes.data() + at, end_marker, limit - at);
-      if (found == nullptr) break;
-      at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes.data());
-      const std::uint64_t marker = tail.offset + at;
-      if ((marker - records_from) % record_size != 0) continue;
-      if (std::optional<DemoFooter> footer = footer_at(end, marker)) return footer;
-    }
+  // The first place a marker may stand: past the header, at most largest_footer bytes before the
+  // end of the file.
+  const std::uint64_t first = std::max(records_from, length - std::min(length, largest_footer + 1));
+  const BytesToEnd window(file, tail, first);
+  if (std::optional<DemoFooter> footer =
+          first_pwad_footer(window.bytes(), first, records_from, record_size)) {
+    return footer;
   }
-  if (tail.offset == 0) return std::nullopt;
-  const std::optional<std::uint64_t> marker =
-      marker_before_directory(end, tail, records_from, record_size);
-  return marker ? footer_at(end, *marker) : std::nullopt;
+  return last_text_footer(window.bytes(), first, records_from, record_size);
 }
 
 std::optional<DemoFooter> footer_after_marker(platform::OpenFile& file, std::uint64_t length,
                                               FileTail tail, std::uint64_t marker) {
-  FileEnd end(file, length, tail);
-  return footer_at(end, marker);
+  if (marker >= length || length - marker - 1 > largest_footer) return std::nullopt;
+  const BytesToEnd rest(file, tail, marker + 1);
+  LumpEnds ends(rest.bytes());
+  if (std::optional<DemoFooter> footer = read_pwad(ends, 0, marker)) return footer;
+  return read_text_footer(rest.bytes(), marker);
 }
 
 std::string footer_text(std::span<const std::uint8_t> lump) {
@@ -174,24 +235,62 @@ std::string footer_text(std::span<const std::uint8_t> lump) {
   return text;
 }
 
+namespace {
+
+bool all_digits(std::string_view word) {
+  return std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The complevel a word after "-complevel" gives, if any.
+std::optional<std::string> complevel_word(std::string_view word) {
+  if (all_digits(word)) {
+    return std::string(word.substr(std::min(word.find_first_not_of('0'), word.size() - 1)));
+  }
+  constexpr std::string_view named_levels[] = {"vanilla", "boom", "mbf", "mbf21"};
+  if (std::find(std::begin(named_levels), std::end(named_levels), word) != std::end(named_levels)) {
+    return std::string(word);
+  }
+  return std::nullopt;
+}
+
+// The IWAD's name in a word after "-iwad": no quotes, no folders.
+std::string iwad_word(std::string_view word) {
+  std::string name;
+  std::copy_if(word.begin(), word.end(), std::back_inserter(name), [](char c) { return c != '"'; });
+  const std::size_t folder_end = name.find_last_of("/\\");
+  return folder_end == std::string::npos ? name : name.substr(folder_end + 1);
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == y; });
+}
+
+}  // namespace
+
 CommandLineSettings read_command_line(std::string_view command_line) {
   CommandLineSettings settings;
-  bool complevel_next = false;
+  enum class Next { other, complevel, iwad };
+  Next next = Next::other;
   bool complevel_seen = false;
+  bool iwad_seen = false;
   std::size_t at = 0;
   while (at < command_line.size()) {
     const std::size_t word_end = std::min(command_line.find(' ', at), command_line.size());
     const std::string_view word = command_line.substr(at, word_end - at);
     at = word_end + 1;
     if (word.empty()) continue;
-    if (complevel_next) {
-      complevel_next = false;
-      if (std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        const std::size_t digits = std::min(word.find_first_not_of('0'), word.size() - 1);
-        settings.complevel = std::string(word.substr(digits));
-      }
+    if (next == Next::complevel) settings.complevel = complevel_word(word);
+    if (next == Next::iwad) settings.iwad = iwad_word(word);
+    next = Next::other;
+    if (word == "-complevel" && !complevel_seen) {
+      next = Next::complevel;
+      complevel_seen = true;
+    } else if (word == "-iwad" && !iwad_seen) {
+      next = Next::iwad;
+      iwad_seen = true;
     }
-    if (word == "-complevel" && !complevel_seen) complevel_next = complevel_seen = true;
     settings.respawn = settings.respawn || word == "-respawn";
     settings.fast = settings.fast || word == "-fast";
     settings.no_monsters = settings.no_monsters || word == "-nomonsters";
@@ -199,8 +298,13 @@ CommandLineSettings read_command_line(std::string_view command_line) {
   return settings;
 }
 
-bool names_doom_iwad(const CommandLineSettings&) {
-  return false;
+bool names_doom_iwad(const CommandLineSettings& settings) {
+  constexpr std::string_view doom_iwads[] = {"doom.wad", "doom1.wad", "doomu.wad", "freedoom1.wad",
+                                             "udoom.wad"};
+  return settings.iwad &&
+         std::any_of(std::begin(doom_iwads), std::end(doom_iwads), [&](std::string_view name) {
+           return equal_ignoring_case(*settings.iwad, name);
+         });
 }
 
 }  // namespace veldrix::demo
