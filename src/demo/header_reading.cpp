@@ -121,6 +121,10 @@ DemoContents read_demo_contents(platform::OpenFile& file) {
   contents.footer = format.stored_marker
                         ? footer_after_marker(file, length, tail, *format.stored_marker)
                         : find_footer(file, length, tail, format.header_end, tic_size);
+  // Only a demo of a known format is taken to end in the text Woof writes after it.
+  if (!format.recognised && contents.footer && contents.footer->kind == FooterKind::text) {
+    contents.footer.reset();
+  }
   return contents;
 }
 
