@@ -60,9 +60,22 @@ add_custom_target(veldrix_debian_changelog ALL
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
               ${VELDRIX_DEBIAN_DIR}/installed/changelog.Debian.gz
         DESTINATION share/doc/veldrix COMPONENT debian EXCLUDE_FROM_ALL)
-if(VELDRIX_STATIC)
-  install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides
-          DESTINATION share/lintian/overrides RENAME veldrix COMPONENT debian EXCLUDE_FROM_ALL)
+# The lintian overrides; a build with VELDRIX_STATIC off links dynamically and leaves out the one
+# for the static link (its first paragraph), which would otherwise be an unused override.
+set(VELDRIX_LINTIAN_OVERRIDES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VELDRIX_LINTIAN_OVERRIDES})
+file(READ ${VELDRIX_LINTIAN_OVERRIDES} VELDRIX_OVERRIDES_TEXT)
+if(NOT VELDRIX_STATIC)
+  set(VELDRIX_STATIC_PARAGRAPH "#[^\n]*\n(#[^\n]*\n)*veldrix: statically-linked-binary[^\n]*\n\n")
+  string(REGEX REPLACE "^${VELDRIX_STATIC_PARAGRAPH}" "" VELDRIX_DYNAMIC_OVERRIDES
+         "${VELDRIX_OVERRIDES_TEXT}")
+  if(VELDRIX_DYNAMIC_OVERRIDES STREQUAL VELDRIX_OVERRIDES_TEXT)
+    message(FATAL_ERROR "packaging/lintian-overrides no longer starts with the static-link paragraph")
+  endif()
+  set(VELDRIX_OVERRIDES_TEXT "${VELDRIX_DYNAMIC_OVERRIDES}")
 endif()
+file(CONFIGURE OUTPUT ${VELDRIX_DEBIAN_DIR}/lintian-overrides CONTENT "${VELDRIX_OVERRIDES_TEXT}")
+install(FILES ${VELDRIX_DEBIAN_DIR}/lintian-overrides
+        DESTINATION share/lintian/overrides RENAME veldrix COMPONENT debian EXCLUDE_FROM_ALL)
 
 include(CPack)
