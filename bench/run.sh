@@ -1,30 +1,40 @@
 #!/usr/bin/env bash
-# Start-up cost of veldrix beside a minimal static C program that makes only the system calls a
-# report needs (bench/minimal_report.c). For the bundled FD1DEMO1.LMP, a 14-byte one-player demo, a
-# 5 GiB sparse demo and one demo of each other family (tests/formats/fixtures), it measures both
-# programs side by side:
-#   instructions  callgrind's "Collected" total (repeatable from run to run)
-#   syscalls      strace -f -c, every call of the process from execve to exit
-#   wall          median over RUNS runs of each, the two programs taking turns (bench/wall_timer.c)
-#   peak RSS      /usr/bin/time -f %M, the largest of 20 runs, in KiB
-# and prints the ratio veldrix / minimal with the goals: at most 1.5 times the instructions and the
-# system calls, peak resident memory below 1 MiB.
+# The cost of each path through veldrix beside a minimal static C program of its own that makes
+# only the system calls that path needs and prints the same bytes (bench/minimal/). For every path
+# of the table below it first checks that the two programs agree (standard output and standard
+# error compared with cmp, the exit status, and the demo file as each left it), and only then
+# measures both:
+#   instructions  callgrind's "Collected" total for one run (repeatable from run to run)
+#   wall          the median over RUNS runs of each, the two programs taking turns in one loop
+#                 (bench/wall_timer.c)
+# and prints a table: path | veldrix instructions | C instructions | ratio | wall ratio, the ratios
+# being veldrix / C.
 #
-#   bench/run.sh [VELDRIX_BINARY]      default build/default/veldrix; RUNS=200 by default
+#   bench/run.sh [VELDRIX_BINARY]      default build/default/veldrix; RUNS=500 by default
 #
-# BENCH_ENV=inherit runs the programs with the caller's environment instead of the small fixed one;
-# the C library's start-up then reads every variable, which adds the same cost to both (about 500
-# instructions a variable).
-#
-# Every program runs with input, output and errors on /dev/null and with a two-variable
-# environment, so the figures depend neither on a terminal nor on the caller's environment (the C
-# library's start-up reads every variable).
+# Every run gets input, output and errors on /dev/null (files for the check), starts in a scratch
+# folder from a fresh copy of its path's demo, and has a two-variable environment, so the figures
+# depend neither on a terminal nor on the caller's environment (the C library's start-up reads
+# every variable: about 500 instructions each). BENCH_ENV=inherit keeps the caller's environment.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
 veldrix_arg=${1:-$repo/build/default/veldrix}
-runs=${RUNS:-200}
+runs=${RUNS:-500}
+
+# The paths, one a line: the name in the table | the minimal program (bench/minimal/NAME.c) | the
+# demo copied fresh into the scratch folder before every run, as SOURCE:NAME, or "-" for none | the
+# arguments both programs get. A new path (a --stats or --json report, say) is one more line here
+# and one more program in bench/minimal/.
+paths=(
+  "report, Doom 1.9 demo (FD1DEMO1)|report_vanilla|examples/FD1DEMO1.LMP:FD1DEMO1.LMP|FD1DEMO1.LMP"
+  "report, MBF21 demo with a dsda-doom footer (CL21NOMO)|report_mbf21|tests/formats/fixtures/CL21NOMO.LMP:CL21NOMO.LMP|CL21NOMO.LMP"
+  "-WARP 5 on a fresh copy of FD1DEMO1|warp|examples/FD1DEMO1.LMP:FD1DEMO1.LMP|FD1DEMO1 -WARP 5"
+  "usage screen, no argument|usage|-|"
+  "usage screen, /?|usage|-|/?"
+  "missing file: diagnostic, trap, usage screen|missing_file|-|MISSING"
+)
 
 if [ ! -x "$veldrix_arg" ]; then
   echo "run.sh: no veldrix binary at $veldrix_arg (build it: cmake --preset default && cmake --build --preset default)" >&2
@@ -36,8 +46,6 @@ missing=()
 command -v gcc >/dev/null || missing+=(gcc)
 [ -f /usr/lib/x86_64-linux-gnu/libc.a ] || [ -n "$(gcc -print-file-name=libc.a 2>/dev/null | grep /)" ] || missing+=(libc6-dev)
 command -v valgrind >/dev/null || missing+=(valgrind)
-command -v strace >/dev/null || missing+=(strace)
-[ -x /usr/bin/time ] || missing+=(time)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "run.sh: installing ${missing[*]}" >&2
   apt-get update >/dev/null
@@ -46,33 +54,15 @@ fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/bin" "$scratch/run" "$scratch/check"
 
-gcc -O2 -static -o "$scratch/minimal_report" "$here/minimal_report.c"
-gcc -O2 -o "$scratch/wall_timer" "$here/wall_timer.c"
-minimal="$scratch/minimal_report"
-
-cd "$scratch"
-cp "$repo/examples/FD1DEMO1.LMP" FD1DEMO1.LMP
-# Version 109, skill byte 3, episode 1, map 4, player 0 present, then the end marker.
-one_player_header='\155\003\001\004\000\000\000\000\000\001\000\000\000'
-printf "$one_player_header\200" >TINY.LMP
-printf "$one_player_header" >HUGE.LMP
-truncate -s 5G HUGE.LMP
-inputs=(FD1DEMO1.LMP TINY.LMP HUGE.LMP)
-# One demo of each other family, from the format fixtures: Doom 1.2, 1.6, longtics, Boom 2.00 and
-# 2.02, MBF, LxDoom, PrBoom+, MBF21, and the DSDA and UMAPINFO prefixes.
-family_demos=(DOOM12.LMP CL1.LMP LONGTICS.LMP BOOM200.LMP CL9.LMP CL11NET.LMP LXDOOM.LMP CL17.LMP
-  CL21NOMO.LMP DSDA.LMP UMAPINFO.LMP)
-for demo in "${family_demos[@]}"; do cp "$repo/tests/formats/fixtures/$demo" "$demo"; done
-
-# The minimal program prints the same bytes as veldrix, so the two do the same work. It reads
-# every demo as a 13-byte header: for the other families it stands for the system calls only.
-for input in "${inputs[@]}"; do
-  "$veldrix" "$input" </dev/null >veldrix.out 2>/dev/null || true
-  "$minimal" "$input" </dev/null >minimal.out 2>/dev/null || true
-  cmp -s veldrix.out minimal.out || echo "run.sh: note: the two reports on $input differ" >&2
+# The minimal programs print the version veldrix prints ("VELDRIX v" and the version).
+version_text=$("$veldrix" --version </dev/null | tr -d '\r')
+for source in "$here"/minimal/*.c; do
+  gcc -O2 -static -DVELDRIX_VERSION_TEXT="\"$version_text\"" -o "$scratch/bin/$(basename "$source" .c)" \
+    "$source"
 done
-inputs+=("${family_demos[@]}")
+gcc -O2 -o "$scratch/wall_timer" "$here/wall_timer.c"
 
 if [ "${BENCH_ENV:-}" = inherit ]; then
   quiet_env=(env)
@@ -80,56 +70,70 @@ else
   quiet_env=(env -i PATH=/usr/bin:/bin LC_ALL=C)
 fi
 
-instructions() {
-  "${quiet_env[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file=callgrind.log \
-    "$@" </dev/null >/dev/null 2>&1 || true
-  awk '/Collected :/ { print $NF }' callgrind.log
+# The fields of one line of the table, into: label program demo_source demo_name args (an array).
+read_path() {
+  local demo
+  IFS='|' read -r label program demo arguments <<<"$1"
+  read -r -a args <<<"$arguments"  # read -a expands no wildcard: "/?" stays "/?"
+  if [ "$demo" = - ]; then
+    demo_source="" demo_name=""
+  else
+    demo_source=$repo/${demo%%:*} demo_name=${demo#*:}
+  fi
 }
 
-system_calls() {
-  "${quiet_env[@]}" strace -f -c -o strace.log "$@" </dev/null >/dev/null 2>&1 || true
-  awk '$NF == "total" { print $4 }' strace.log
+fresh_demo() {  # fresh_demo FOLDER
+  [ -z "$demo_source" ] || cp "$demo_source" "$1/$demo_name"
 }
 
-peak_resident_kib() {
-  local peak=0 kib
-  for _ in $(seq 20); do
-    "${quiet_env[@]}" /usr/bin/time -f %M -o time.log "$@" </dev/null >/dev/null 2>&1 || true
-    kib=$(tail -n 1 time.log)
-    [ "$kib" -gt "$peak" ] && peak=$kib
-  done
-  echo "$peak"
+# Runs one program on a fresh demo in the check folder; leaves NAME.out, NAME.err, NAME.status
+# and NAME.demo (the demo as the run left it).
+check_run() {  # check_run NAME PROGRAM
+  local status=0
+  fresh_demo "$scratch/check"
+  (cd "$scratch/check" && "${quiet_env[@]}" "$2" "${args[@]}" </dev/null >"../$1.out" 2>"../$1.err") ||
+    status=$?
+  echo "$status" >"$scratch/$1.status"
+  if [ -n "$demo_name" ]; then cp "$scratch/check/$demo_name" "$scratch/$1.demo"; else : >"$scratch/$1.demo"; fi
+}
+
+instructions() {  # instructions PROGRAM
+  fresh_demo "$scratch/run"
+  (cd "$scratch/run" && "${quiet_env[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+    --log-file="$scratch/callgrind.log" "$1" "${args[@]}" </dev/null >/dev/null 2>&1) || true
+  awk '/Collected :/ { print $NF }' "$scratch/callgrind.log"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-verdict() {  # verdict RATIO LIMIT
-  awk -v r="$1" -v limit="$2" 'BEGIN { print (r <= limit ? "ok" : "MISSED") }'
-}
+# Nothing is measured before every path's two programs are seen to do the same.
+for line in "${paths[@]}"; do
+  read_path "$line"
+  check_run veldrix "$veldrix"
+  check_run minimal "$scratch/bin/$program"
+  for part in out err status demo; do
+    if ! cmp -s "$scratch/veldrix.$part" "$scratch/minimal.$part"; then
+      echo "run.sh: $label: veldrix and bench/minimal/$program.c differ in their $part:" >&2
+      diff <(od -c "$scratch/veldrix.$part") <(od -c "$scratch/minimal.$part") | head -n 20 >&2 || true
+      exit 1
+    fi
+  done
+done
 
-echo "veldrix: $veldrix ($(stat -c %s "$veldrix") bytes)"
+echo "veldrix: $veldrix ($(stat -c %s "$veldrix") bytes), $version_text"
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores, $(uname -sr)"
-echo "date:    $(date -u +%Y-%m-%d), wall time over $runs runs each, environment: ${quiet_env[*]}"
+echo "date:    $(date -u +%Y-%m-%d), wall time: median of $runs runs each, environment: ${quiet_env[*]}"
 echo
-printf '%-13s %-18s %12s %12s %7s  %s\n' input measure veldrix minimal ratio goal
-for input in "${inputs[@]}"; do
-  v=$(instructions "$veldrix" "$input")
-  m=$(instructions "$minimal" "$input")
-  r=$(ratio "$v" "$m")
-  printf '%-13s %-18s %12s %12s %7s  %s\n' "$input" instructions "$v" "$m" "$r" \
-    "<= 1.5 $(verdict "$r" 1.5)"
-
-  v=$(system_calls "$veldrix" "$input")
-  m=$(system_calls "$minimal" "$input")
-  r=$(ratio "$v" "$m")
-  printf '%-13s %-18s %12s %12s %7s  %s\n' "" "system calls" "$v" "$m" "$r" \
-    "<= 1.5 $(verdict "$r" 1.5)"
-
-  read -r v m < <("${quiet_env[@]}" "$scratch/wall_timer" "$runs" "$veldrix" "$input" -- "$minimal" "$input")
-  printf '%-13s %-18s %12s %12s %7s\n' "" "wall median (us)" "$v" "$m" "$(ratio "$v" "$m")"
-
-  v=$(peak_resident_kib "$veldrix" "$input")
-  m=$(peak_resident_kib "$minimal" "$input")
-  printf '%-13s %-18s %12s %12s %7s  %s\n' "" "peak RSS (KiB)" "$v" "$m" "$(ratio "$v" "$m")" \
-    "veldrix < 1024 $(verdict "$v" 1023)"
+echo "| path | veldrix instructions | C instructions | ratio | wall ratio | wall median, veldrix / C |"
+echo "|---|---|---|---|---|---|"
+for line in "${paths[@]}"; do
+  read_path "$line"
+  v=$(instructions "$veldrix")
+  m=$(instructions "$scratch/bin/$program")
+  fresh=()
+  [ -z "$demo_source" ] || fresh=(--fresh "$demo_source" "$scratch/run/$demo_name")
+  read -r vw mw < <(cd "$scratch/run" && "${quiet_env[@]}" "$scratch/wall_timer" "$runs" "${fresh[@]}" \
+    "$veldrix" "${args[@]}" -- "$scratch/bin/$program" "${args[@]}")
+  printf '| %s | %s | %s | %s | %s | %s / %s µs |\n' "$label" "$v" "$m" "$(ratio "$v" "$m")" \
+    "$(ratio "$vw" "$mw")" "$vw" "$mw"
 done

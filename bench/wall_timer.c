@@ -1,8 +1,10 @@
 /* Median wall time of two commands, run in turn (A, B, A, B, ...) so that both see the same state
  * of the machine. Each run starts the program with posix_spawn, input, output and errors on
- * /dev/null, and ends when waitpid returns; the clock is CLOCK_MONOTONIC.
+ * /dev/null, and ends when waitpid returns; the clock is CLOCK_MONOTONIC. With --fresh, SOURCE is
+ * copied over DEST before every run, outside the timed part, so a command that rewrites DEST
+ * always starts from the same file.
  *
- *   wall_timer RUNS PROGRAM_A [ARGS...] -- PROGRAM_B [ARGS...]
+ *   wall_timer RUNS [--fresh SOURCE DEST] PROGRAM_A [ARGS...] -- PROGRAM_B [ARGS...]
  *
  * prints "MEDIAN_A MEDIAN_B" in microseconds, with one decimal. */
 #include <fcntl.h>
@@ -16,6 +18,30 @@
 
 extern char** environ;
 
+static const char* fresh_source;
+static const char* fresh_destination;
+
+/* Copies the fresh source over the destination, when there is one. */
+static void renew_destination(void) {
+  if (fresh_source == NULL) return;
+  static char bytes[1 << 16];
+  const int from = open(fresh_source, O_RDONLY);
+  const int to = open(fresh_destination, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (from < 0 || to < 0) {
+    fprintf(stderr, "wall_timer: cannot copy %s to %s\n", fresh_source, fresh_destination);
+    exit(1);
+  }
+  ssize_t got;
+  while ((got = read(from, bytes, sizeof bytes)) > 0) {
+    if (write(to, bytes, (size_t)got) != got) {
+      fprintf(stderr, "wall_timer: cannot write %s\n", fresh_destination);
+      exit(1);
+    }
+  }
+  close(from);
+  close(to);
+}
+
 static double now_microseconds(void) {
   struct timespec clock;
   clock_gettime(CLOCK_MONOTONIC, &clock);
@@ -23,6 +49,7 @@ static double now_microseconds(void) {
 }
 
 static double time_one_run(char** command, const posix_spawn_file_actions_t* quiet) {
+  renew_destination();
   const double start = now_microseconds();
   pid_t child;
   if (posix_spawn(&child, command[0], quiet, NULL, command, environ) != 0) {
@@ -47,11 +74,18 @@ static double median(double* values, int count) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    fprintf(stderr, "usage: wall_timer RUNS PROGRAM_A [ARGS...] -- PROGRAM_B [ARGS...]\n");
+    fprintf(stderr,
+            "usage: wall_timer RUNS [--fresh SOURCE DEST] PROGRAM_A [ARGS...] -- PROGRAM_B "
+            "[ARGS...]\n");
     return 1;
   }
   const int runs = atoi(argv[1]);
   char** first = argv + 2;
+  if (strcmp(*first, "--fresh") == 0 && argc >= 7) {
+    fresh_source = first[1];
+    fresh_destination = first[2];
+    first += 3;
+  }
   char** second = NULL;
   for (char** word = first; *word != NULL; ++word) {
     if (strcmp(*word, "--") == 0) {

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the .deb from a built tree, unpacks it into a scratch root with dpkg -x (nothing is
 # installed into the system), and checks what a user of the package gets: the control fields, the
-# man page, the text manual, and the installed binary's report on a copy of a sample demo, byte for byte.
-#   deb_install_test.sh BUILD_DIR SAMPLE_DEMO
+# man page, the text manual, the copyright file and changelog, and the installed binary's report on a
+# copy of a sample demo, byte for byte. VERSION is the project's version (project() in CMakeLists.txt).
+#   deb_install_test.sh BUILD_DIR SAMPLE_DEMO VERSION
 set -euo pipefail
 build=$1
 sample=$2
+version=$3
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -25,6 +27,7 @@ deb=${debs[0]}
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = veldrix ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version-1" ] || fail "Version is '$(field Version)', not $version-1"
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] ||
   fail "Architecture is '$(field Architecture)'"
@@ -33,8 +36,16 @@ field() { dpkg-deb --field "$deb" "$1"; }
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
-[ -f "$root/usr/share/man/man1/veldrix.1" ] || [ -f "$root/usr/share/man/man1/veldrix.1.gz" ] ||
-  fail "no man page at usr/share/man/man1/veldrix.1(.gz)"
+gzip -t "$root/usr/share/man/man1/veldrix.1.gz" 2>/dev/null ||
+  fail "no compressed man page at usr/share/man/man1/veldrix.1.gz"
+title=$(gzip -dc "$root/usr/share/man/man1/veldrix.1.gz" | sed -n 1p)
+[[ "$title" == ".TH VELDRIX 1 "*" \"VELDRIX $version\" "* ]] ||
+  fail "the man page's title line does not name version $version: $title"
+entry=$(gzip -dc "$root/usr/share/doc/veldrix/changelog.Debian.gz" | sed -n 1p)
+[[ "$entry" == "veldrix ($version-1) "* ]] ||
+  fail "the changelog's first entry is not veldrix ($version-1): $entry"
+grep -q "^License: Expat" "$root/usr/share/doc/veldrix/copyright" ||
+  fail "no MIT (Expat) licence in usr/share/doc/veldrix/copyright"
 [ -x "$root/usr/bin/veldrix" ] || fail "no executable at usr/bin/veldrix"
 [ -f "$root/usr/share/doc/veldrix/README" ] || fail "no text manual at usr/share/doc/veldrix/README"
 grep -q "^DIAGNOSTICS" "$root/usr/share/doc/veldrix/README" ||
@@ -60,7 +71,7 @@ printf '%s\r\n' \
   'Perspective : 1 - Green' \
   'Duration    : 1531 (Game Tics), 0:44 (Minutes)' \
   ' == ' \
-  'VELDRIX v1.12, by the VELDRIX developers' \
+  "VELDRIX v$version, by the VELDRIX developers" \
   'Use /? for a list of Command-Line options' >"$scratch/expected"
 if ! cmp "$scratch/expected" "$scratch/report"; then
   diff <(od -c "$scratch/expected") <(od -c "$scratch/report") || true

@@ -8,7 +8,9 @@
 namespace veldrix::app {
 
 inline constexpr std::string_view program_name = "VELDRIX";
-inline constexpr std::string_view version_prefix = "v";  // the version text is "v1.12"
+// The version text is this prefix and version_number, which comes from project(VERSION) in
+// CMakeLists.txt through the generated common/version.hpp: "v1.12" today.
+inline constexpr std::string_view version_prefix = "v";
 inline constexpr std::string_view credit_text = "the VELDRIX developers";
 
 // Program name and version: what "--VERSION" prints.

@@ -16,6 +16,7 @@ using testing::StringSink;
 using testing::unix_lines;
 
 using testing::plain_report;
+using testing::printed_version;
 using testing::trailer;
 using testing::trap_for;
 using testing::usage_screen;
@@ -51,7 +52,7 @@ TEST(Driver, HelpRequestShowsTheUsageScreenOnly) {
   }
   const RunOutcome version = run_on("--Version", files);
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.output, "VELDRIX v1.12\r\n");
+  EXPECT_EQ(version.output, printed_version + "\r\n");
   EXPECT_EQ(files.opens, 0u);
 }
 

@@ -138,7 +138,7 @@ TEST_F(Diagnostics, HelpAndVersionAnswerWithStatusZero) {
   for (const char* request : {"--version", "--VERSION"}) {
     const RunResult result = run({request});
     EXPECT_EQ(result.status, 0) << request;
-    EXPECT_EQ(result.output, "VELDRIX v1.12\r\n") << request;
+    EXPECT_EQ(result.output, printed_version + "\r\n") << request;
     EXPECT_EQ(result.errors, "") << request;
   }
   // Beside anything else, each is a file name as before.

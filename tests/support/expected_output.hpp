@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "common/version.hpp"
+
 namespace veldrix::testing {
 
 // Lines written with "\n" ends, as the tool writes them on the stream: "\r\n".
@@ -15,6 +17,11 @@ inline std::string crlf(const std::string& lines) {
   return out;
 }
 
+// What --version prints and the credit line, with the version of this build (project() in
+// CMakeLists.txt), which no test repeats.
+inline const std::string printed_version = "VELDRIX v" + std::string(version_number);
+inline const std::string printed_credit = printed_version + ", by the VELDRIX developers";
+
 inline const std::string usage_screen = crlf(
     "Syntax: VELDRIX [FILENAME] [Options]\n"
     "You do not need to add the extenstion .LMP\n"
@@ -24,13 +31,11 @@ inline const std::string usage_screen = crlf(
     "-VIEW           - Changes the player from which the LMP is viewed\n"
     "\n"
     "Read the text file for more information.\n"
-    " == \n"
-    "VELDRIX v1.12, by the VELDRIX developers\n");
+    " == \n" +
+    printed_credit + "\n");
 
-inline const std::string trailer = crlf(
-    " == \n"
-    "VELDRIX v1.12, by the VELDRIX developers\n"
-    "Use /? for a list of Command-Line options\n");
+inline const std::string trailer =
+    crlf(" == \n" + printed_credit + "\nUse /? for a list of Command-Line options\n");
 
 inline std::string trap_for(const std::string& name) {
   return "Error: Could Not Open File: " + name + "\r\n\r\n" + usage_screen;

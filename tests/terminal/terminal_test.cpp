@@ -173,7 +173,7 @@ TEST_F(TerminalTest, NarrowTerminalSetsTheWidth) {
                  "Duration    : 1531 (Game Tics), 0:44",
                  " (Minutes)",
                  " == ",
-                 "VELDRIX v1.12, by the VELDRIX developers",
+                 printed_credit,
                  "Use /? for a list of Command-Line option",
                  "s",
              });
