@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "common/ascii_case.hpp"
+
 namespace veldrix::app {
 
 namespace {
@@ -37,15 +39,6 @@ std::string_view trim_command_tail(std::string_view tail) {
   const std::size_t first = tail.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return tail.substr(first, tail.find_last_not_of(' ') - first + 1);
-}
-
-// The letters a to z in capitals, every other byte as it is.
-std::string upper_cased(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
 }
 
 // The first place where option starts a word: at the start of the tail or right after a blank.

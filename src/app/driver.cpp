@@ -6,6 +6,8 @@
 
 #include "app/command_line.hpp"
 #include "app/failure_reason.hpp"
+#include "app/input_form.hpp"
+#include "app/input_run.hpp"
 #include "app/level_reading.hpp"
 #include "app/run_end.hpp"
 #include "app/usage_screen.hpp"
@@ -134,19 +136,61 @@ int run_to_status(std::string_view command_tail, RunState& state, console::Conso
   }
 }
 
+// The output flushed, and a write error told and made a failure.
+int finish_run(int status, bool header_rewritten, console::ConsoleWriter& console,
+               console::ByteSink& diagnostics) {
+  console.flush();
+  if (const std::optional<std::string>& error = console.write_error()) {
+    tell(diagnostics, "write error",
+         header_rewritten ? *error + " (the header was rewritten)" : *error);
+    return exit_failure;
+  }
+  return status;
+}
+
+// The second form up to its exit status: an unknown option or no name at all shows the usage
+// screen.
+int input_run_to_status(const InputRequest& request, console::ConsoleWriter& console,
+                        platform::FileAccess& files, console::ByteSink& diagnostics) {
+  try {
+    if (!request.unknown_option.empty()) {
+      tell(diagnostics, request.unknown_option, "unknown option");
+      show_usage(console, exit_failure);
+    }
+    if (request.names.empty()) {
+      tell(diagnostics, program_name, "no demo file named");
+      show_usage(console, exit_failure);
+    }
+    return run_input_form(request, console, files, diagnostics);
+  } catch (const RunEnd& end) {
+    return end.status;
+  } catch (const std::bad_alloc&) {
+    tell(diagnostics, program_name, "out of memory");
+    return report_untrapped_failure(console, "Out of memory");
+  }
+}
+
 }  // namespace
 
 int run(std::string_view command_tail, console::ConsoleWriter& console, platform::FileAccess& files,
         console::ByteSink& diagnostics) {
   RunState state;
   const int status = run_to_status(command_tail, state, console, files, diagnostics);
-  console.flush();
-  if (const std::optional<std::string>& error = console.write_error()) {
-    tell(diagnostics, "write error",
-         state.header_rewritten ? *error + " (the header was rewritten)" : *error);
-    return exit_failure;
+  return finish_run(status, state.header_rewritten, console, diagnostics);
+}
+
+int run_arguments(std::span<const std::string> arguments, console::ConsoleWriter& console,
+                  platform::FileAccess& files, console::ByteSink& diagnostics) {
+  if (const std::optional<InputRequest> request = read_input_form(arguments)) {
+    const int status = input_run_to_status(*request, console, files, diagnostics);
+    return finish_run(status, false, console, diagnostics);
   }
-  return status;
+  std::string tail;
+  for (const std::string& argument : arguments) {
+    if (&argument != arguments.data()) tail += ' ';
+    tail += argument;
+  }
+  return run(tail, console, files, diagnostics);
 }
 
 }  // namespace veldrix::app

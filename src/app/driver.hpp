@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "console/console_writer.hpp"
@@ -14,5 +16,10 @@ namespace veldrix::app {
 // status: 0 after a report, a help request or the version, 1 after any failure.
 int run(std::string_view command_tail, console::ConsoleWriter& console, platform::FileAccess& files,
         console::ByteSink& diagnostics);
+
+// One whole run on the program's arguments: the second form when they start with one of its
+// options, else the first form on the arguments joined by single blanks.
+int run_arguments(std::span<const std::string> arguments, console::ConsoleWriter& console,
+                  platform::FileAccess& files, console::ByteSink& diagnostics);
 
 }  // namespace veldrix::app

@@ -1,6 +1,6 @@
 #include "app/driver.hpp"
 #include "console/console_writer.hpp"
-#include "platform/command_tail.hpp"
+#include "platform/command_arguments.hpp"
 #include "platform/console_device.hpp"
 #include "platform/system_files.hpp"
 
@@ -32,5 +32,6 @@ int main(int argc, char** argv) {
   console::ConsoleWriter console(
       setup.is_terminal ? console::Destination::screen : console::Destination::stream, setup.width,
       output);
-  return app::run(platform::command_tail(argc, argv), console, platform::system_files(), errors);
+  return app::run_arguments(platform::command_arguments(argc, argv), console,
+                            platform::system_files(), errors);
 }

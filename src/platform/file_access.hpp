@@ -3,8 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/file_result.hpp"
 #include "platform/open_file.hpp"
@@ -40,6 +42,14 @@ class FileAccess {
   // tried last; the open file tells whether it was. Raises open_failed with the operating
   // system's message.
   std::unique_ptr<OpenFile> open_file(const FileName& name, OpenMode mode);
+
+  // The demo files a folder holds: the regular files below it, at any depth, whose names end in
+  // ".lmp" in any case, as paths that start with path, in byte order. Nothing when path names no
+  // folder; a folder inside it that cannot be read, or a link to one, is passed over.
+  virtual std::optional<std::vector<std::string>> demo_files_in(const std::string& path) {
+    (void)path;
+    return std::nullopt;
+  }
 
  protected:
   ~FileAccess() = default;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/system_files.hpp"
 
@@ -187,7 +189,45 @@ class PosixOpenFile final : public OpenFile {
   int descriptor_;
 };
 
+bool has_demo_extension(std::string_view name) {
+  return name.size() >= 4 && equal_ignoring_ascii_case(name.substr(name.size() - 4), ".LMP");
+}
+
+// The demo files below directory, which ends in a slash, added to files in no order. A link is
+// followed to a file but never into a folder, so no listing can loop.
+void collect_demo_files(const std::string& directory, std::vector<std::string>& files) {
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return;
+  std::vector<std::string> folders;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    std::string path = directory + std::string(name);
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0) continue;
+    if (S_ISDIR(status.st_mode)) {
+      folders.push_back(std::move(path) + '/');
+    } else if (has_demo_extension(name) &&
+               (S_ISREG(status.st_mode) ||
+                (S_ISLNK(status.st_mode) && stat(path.c_str(), &status) == 0 &&
+                 S_ISREG(status.st_mode)))) {
+      files.push_back(std::move(path));
+    }
+  }
+  closedir(listing);
+  for (const std::string& folder : folders) collect_demo_files(folder, files);
+}
+
 class PosixFileAccess final : public FileAccess {
+  std::optional<std::vector<std::string>> demo_files_in(const std::string& path) override {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+    std::vector<std::string> files;
+    collect_demo_files(path.ends_with('/') ? path : path + '/', files);
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
   // The first spelling that names something decides: as typed, upper-cased, ignoring case.
   FileResult<std::unique_ptr<OpenFile>> open_existing(const FileName& name,
                                                       OpenMode mode) override {

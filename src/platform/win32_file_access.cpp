@@ -1,7 +1,11 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/system_files.hpp"
 #include "platform/win32_error_text.hpp"
@@ -137,7 +141,51 @@ class Win32OpenFile final : public OpenFile {
   HANDLE handle_;
 };
 
+bool has_demo_extension(std::string_view name) {
+  if (name.size() < 4) return false;
+  std::string ending(name.substr(name.size() - 4));
+  for (char& c : ending) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return ending == ".LMP";
+}
+
+// The demo files below directory, which ends in a separator, added to files in no order. Reparse
+// points (links, junctions) are never entered, so no listing can loop.
+void collect_demo_files(const std::string& directory, std::vector<std::string>& files) {
+  WIN32_FIND_DATAA entry{};
+  const HANDLE search = FindFirstFileA((directory + "*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> folders;
+  do {
+    const std::string_view name(entry.cFileName);
+    if (name == "." || name == "..") continue;
+    const DWORD attributes = entry.dwFileAttributes;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        folders.push_back(directory + std::string(name) + '/');
+      }
+    } else if (has_demo_extension(name) && (attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
+      files.push_back(directory + std::string(name));
+    }
+  } while (FindNextFileA(search, &entry) != 0);
+  FindClose(search);
+  for (const std::string& folder : folders) collect_demo_files(folder, files);
+}
+
 class Win32FileAccess final : public FileAccess {
+  std::optional<std::vector<std::string>> demo_files_in(const std::string& path) override {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      return std::nullopt;
+    }
+    std::vector<std::string> files;
+    const bool separated = path.ends_with('/') || path.ends_with('\\');
+    collect_demo_files(separated ? path : path + '/', files);
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
   FileResult<std::unique_ptr<OpenFile>> open_existing(const FileName& name,
                                                       OpenMode mode) override {
     bool not_found = false;

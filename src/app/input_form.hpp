@@ -1,0 +1,24 @@
+// The tool's second form: whole-argument options before the files, which tell what the players'
+// input shows instead of patching a header.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace veldrix::app {
+
+struct InputRequest {
+  bool stats = false;              // --stats: each demo's report and its players' statistics
+  bool tics = false;               // --tics: every tic record as a line
+  std::vector<std::string> names;  // every argument after the options: a demo file or a folder
+  std::string unknown_option;      // an argument starting "--" that is no option; empty if none
+};
+
+// The second form, when the first argument starts it: an argument that begins with "--" and is
+// not the first form's "--help" or "--version" (in any case). The options are the arguments up to
+// the first that does not begin with "--", in any case; every argument after that is a name.
+std::optional<InputRequest> read_input_form(std::span<const std::string> arguments);
+
+}  // namespace veldrix::app
