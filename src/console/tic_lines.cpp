@@ -24,7 +24,7 @@ void append_word(std::string& line, std::string_view word) {
 
 void append_word(std::string& line, std::string_view word, std::int64_t value) {
   append_word(line, word);
-  line += number_text(value);
+  append_word(line, std::to_string(value));
 }
 
 void append_buttons(std::string& line, const demo::TicButtons& buttons) {
