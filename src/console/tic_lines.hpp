@@ -5,10 +5,10 @@
 //
 // the tic (from 1), the player (from 1, as the report counts them), forward, side and the turn as
 // stored (a longtics record's 16-bit turn, else the byte), each right-aligned in a field of 6, 1,
-// 4, 4 and 6 characters; then the buttons, as `fire`, `use`, `weapon N`, `join`, or for a special
-// tic `pause`, `save N`, `load`, `restart`; then, when a DSDA record has actions, " |" and
-// `jump`, `save N`, `load N`, `god`, `noclip`, `look N` (the pitch) and `unknown 0xHH` for other
-// bits, in that order.
+// 4, 4 and 6 characters (a tic past 999999 widens its own), one blank between; then the buttons, as
+// `fire`, `use`, `weapon N`, `join`, or for a special tic `pause`, `save N`, `load`, `restart`;
+// then, when a DSDA record has actions, " |" and `jump`, `save N`, `load N`, `god`, `noclip`, `look
+// N` (the pitch) and `unknown 0xHH` for other bits, in that order.
 #pragma once
 
 #include <string>

@@ -66,8 +66,8 @@ struct TicRecordsEnd {
 };
 
 using RecordVisitor = std::function<void(const TicRecord&)>;
-// Given, in order and once each, the bytes from the file's start through the end marker (the
-// header, a key frame and every whole tic; without a marker, up to the last whole tic).
+// Given, in order and once each, the file's bytes from its start through the end marker, or
+// without a marker through the last whole tic.
 using ByteVisitor = std::function<void(std::span<const std::uint8_t>)>;
 
 // Hands every record of every whole tic to visit, tic by tic in slot order. The file is read in
