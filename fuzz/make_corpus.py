@@ -52,3 +52,10 @@ write("whole_run", "huge", run_seed(one_player, mode=2, number=(1 << 62) - 13))
 write("whole_run", "footer", run_seed(one_player, mode=3, number=1000, warp=True, level=b"3"))
 write("whole_run", "short", run_seed(bytes(5), view=True))
 write("whole_run", "failing_write", run_seed(one_player, warp=True, level=b"9", fail=6))
+
+# The statistics fuzzer takes the file itself: the samples and some of the engines' recordings.
+fixtures = here.parent / "tests" / "stats" / "fixtures"
+for sample in ("FD1DEMO1.LMP",):
+    write("statistics", sample.lower(), (examples / sample).read_bytes())
+for fixture in ("ACTIONS.LMP", "CROSS.LMP", "LONGTICS.LMP", "TURBO.LMP", "WOOF21.LMP"):
+    write("statistics", fixture.lower(), (fixtures / fixture).read_bytes())
