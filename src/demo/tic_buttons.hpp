@@ -15,8 +15,6 @@ struct TicButtons {
   bool use = false;
   int weapon = 0;  // the weapon changed to, from 1; 0 for no change
   bool join = false;
-
-  bool operator==(const TicButtons&) const = default;
 };
 
 // Bit 7 makes a special tic, whose action is the low two bits (1 pause, 2 save in the slot of bits

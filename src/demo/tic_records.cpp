@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "demo/demo_footer.hpp"
+
 namespace veldrix::demo {
 
 namespace {
 
-constexpr std::uint8_t end_marker = 0x80;
 constexpr std::uint8_t key_frame_flag = 0x01;
 constexpr std::uint8_t first_boom_version = 200;
 constexpr std::size_t short_record = 4;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "demo/demo_footer.hpp"
 #include "demo/footer_lumps.hpp"
 #include "demo/header_format.hpp"
 #include "demo/tic_records.hpp"
@@ -11,7 +12,6 @@ namespace veldrix::stats {
 
 namespace {
 
-constexpr std::uint8_t end_marker = 0x80;
 constexpr std::size_t hash_chunk = 64 * 1024;
 
 // The hash of the file's bytes from its start through last.
@@ -65,7 +65,7 @@ DemoStatistics read_demo_statistics(platform::OpenFile& file) {
     marker.reset();
     if (*format.stored_marker < file.length()) {
       file.read_at(*format.stored_marker, byte);
-      if (byte[0] == end_marker) {
+      if (byte[0] == demo::end_marker) {
         marker = *format.stored_marker;
         hash = hash_through(file, *marker);
       }
