@@ -58,3 +58,10 @@ write("whole_run", "text_footer", run_seed(one_player, mode=3, number=700, foote
 write("whole_run", "text_no_line_end", run_seed(one_player, mode=3, number=9, footer=3, word=3))
 write("whole_run", "short", run_seed(bytes(5), view=True))
 write("whole_run", "failing_write", run_seed(one_player, warp=True, level=b"9", fail=6))
+
+# The statistics fuzzer takes the file itself: the samples and some of the engines' recordings.
+fixtures = here.parent / "tests" / "stats" / "fixtures"
+for sample in ("FD1DEMO1.LMP",):
+    write("statistics", sample.lower(), (examples / sample).read_bytes())
+for fixture in ("ACTIONS.LMP", "CROSS.LMP", "LONGTICS.LMP", "TURBO.LMP", "WOOF21.LMP"):
+    write("statistics", fixture.lower(), (fixtures / fixture).read_bytes())

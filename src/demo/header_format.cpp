@@ -86,6 +86,7 @@ constexpr std::uint8_t dsda_signature[] = {0x1D, 'D', 'S', 'D', 'A', 0xE6};
 constexpr std::size_t dsda_version_at = 7;
 constexpr std::size_t dsda_marker_at = 8;  // big-endian, from the start of the file
 constexpr std::size_t dsda_tics_at = 12;   // big-endian
+constexpr std::size_t dsda_flags_at = 16;  // version 2 only
 constexpr std::size_t dsda_header_at_v1 = 16;
 constexpr std::size_t dsda_header_at_v2 = 17;                            // after a flags byte
 constexpr std::uint8_t umapinfo_prefix[] = {'P', 'R', '+', 'U', 'M', 0,  // signature
@@ -158,6 +159,8 @@ std::optional<HeaderFormat> recognise_prefixed(const HeaderBytes& header) {
     format = recognise_family(header, version == 1 ? dsda_header_at_v1 : dsda_header_at_v2);
     if (format) {
       format->prefix = HeaderPrefix::dsda;
+      format->action_bytes = true;
+      if (version == 2) format->dsda_flags = dsda_flags_at;
       format->stored_marker = big_endian_32(header, dsda_marker_at);
       format->stored_tics = big_endian_32(header, dsda_tics_at);
     }

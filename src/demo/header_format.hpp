@@ -42,7 +42,11 @@ struct HeaderFormat {
   std::size_t first_player_slot = 0;  // four slots are read from here
 
   std::size_t header_end = 0;   // where the recorded input begins
-  std::size_t record_size = 4;  // bytes per present player per tic
+  std::size_t record_size = 4;  // bytes per present player per tic (5: the turn is 16-bit)
+  // After a DSDA prefix each record is followed by an action byte and that action's data.
+  bool action_bytes = false;
+  // The DSDA prefix's flags byte (version 2); flag 0x01 puts a key frame before the records.
+  std::optional<std::size_t> dsda_flags;
 
   // A DSDA prefix stores the tic count and the end marker's offset.
   std::optional<std::uint32_t> stored_tics;

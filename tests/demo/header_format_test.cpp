@@ -219,5 +219,17 @@ TEST(HeaderFormat, TheDsdaPrefixStoresTicsAndMarker) {
   EXPECT_EQ(format.map, 17u + 10u);
 }
 
+TEST(HeaderFormat, OnlyTheDsdaPrefixAddsActionBytesAndOnlyItsSecondVersionHasFlags) {
+  const HeaderBytes inner = boom_family(202, boom_signature);
+  const HeaderFormat second = recognise_format(dsda(2, inner, 109));
+  EXPECT_TRUE(second.action_bytes);
+  EXPECT_EQ(second.dsda_flags, 16u);
+  const HeaderFormat first = recognise_format(dsda(1, inner, 109));
+  EXPECT_TRUE(first.action_bytes);
+  EXPECT_EQ(first.dsda_flags, std::nullopt);
+  EXPECT_FALSE(recognise_format(inner).action_bytes);
+  EXPECT_FALSE(recognise_format(umapinfo(inner, 109)).action_bytes);
+}
+
 }  // namespace
 }  // namespace veldrix::demo

@@ -1,0 +1,27 @@
+// Every record of a demo as a line of text, in file order, for reading a demo's input tic by tic
+// or comparing two demos with diff:
+//
+//   TTTTTT P FFFF SSSS RRRRRR[ BUTTONS][ | ACTIONS]
+//
+// the tic (from 1), the player (from 1, as the report counts them), forward, side and the turn as
+// stored (a longtics record's 16-bit turn, else the byte), each right-aligned in a field of 6, 1,
+// 4, 4 and 6 characters (a tic past 999999 widens its own), one blank between; then the buttons, as
+// `fire`, `use`, `weapon N`, `join`, or for a special tic `pause`, `save N`, `load`, `restart`;
+// then, when a DSDA record has actions, " |" and `jump`, `save N`, `load N`, `god`, `noclip`, `look
+// N` (the pitch) and `unknown 0xHH` for other bits, in that order.
+#pragma once
+
+#include <string>
+
+#include "console/console_writer.hpp"
+#include "demo/tic_records.hpp"
+#include "platform/open_file.hpp"
+
+namespace veldrix::console {
+
+std::string tic_line(const demo::TicRecord& record, const demo::TicLayout& layout);
+
+// Reads the header and prints the line of every record; gives where the records ended.
+demo::TicRecordsEnd print_tic_lines(ConsoleWriter& console, platform::OpenFile& file);
+
+}  // namespace veldrix::console

@@ -1,0 +1,80 @@
+// The recorded input: every player's record of every tic, read from the file in order. The one
+// place that knows how a record is laid out in each format.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+
+#include "demo/header_format.hpp"
+#include "platform/open_file.hpp"
+
+namespace veldrix::demo {
+
+// The action byte a DSDA prefix adds to every record, and the data its bits bring.
+inline constexpr std::uint8_t action_jump = 0x01;
+inline constexpr std::uint8_t action_save = 0x02;  // a slot byte follows
+inline constexpr std::uint8_t action_load = 0x04;  // a slot byte follows
+inline constexpr std::uint8_t action_god = 0x08;
+inline constexpr std::uint8_t action_noclip = 0x10;
+inline constexpr std::uint8_t action_look = 0x20;  // a 16-bit little-endian pitch follows
+
+struct TicActions {
+  std::uint8_t bits = 0;
+  std::uint8_t save_slot = 0;
+  std::uint8_t load_slot = 0;
+  std::int16_t look = 0;
+
+  bool operator==(const TicActions&) const = default;
+};
+
+// One player's input on one tic.
+struct TicRecord {
+  std::uint64_t tic = 0;    // counted from 0
+  std::uint8_t player = 0;  // the slot, 0..3
+  std::int8_t forward = 0;
+  std::int8_t side = 0;
+  std::int8_t turn = 0;        // the high byte of the turn: the whole byte of a short record
+  std::int16_t full_turn = 0;  // the 16-bit turn; a short record's byte times 256
+  std::uint8_t buttons = 0;
+  TicActions actions;  // after a DSDA prefix; else all 0
+
+  bool operator==(const TicRecord&) const = default;
+};
+
+// What a header says of the records that follow it.
+struct TicLayout {
+  std::array<bool, player_slots> present{};  // the slots holding exactly 1
+  std::uint64_t records_from = 0;            // the header's end
+  bool longtics = false;                     // 5-byte records with a 16-bit turn
+  bool action_bytes = false;
+  bool key_frame = false;  // a 4-byte little-endian length and a saved state come first
+  // From Boom on, a weapon change's number takes bit 6 of the buttons too.
+  bool boom_weapons = false;
+
+  std::size_t players() const;
+};
+
+TicLayout tic_layout(const HeaderBytes& header, const HeaderFormat& format);
+
+// Where the records ended: at the end marker, or after the last whole tic the file holds.
+struct TicRecordsEnd {
+  std::uint64_t tics = 0;  // whole tics handed on
+  std::optional<std::uint64_t> marker;
+};
+
+using RecordVisitor = std::function<void(const TicRecord&)>;
+// Given, in order and once each, the file's bytes from its start through the end marker, or
+// without a marker through the last whole tic.
+using ByteVisitor = std::function<void(std::span<const std::uint8_t>)>;
+
+// Hands every record of every whole tic to visit, tic by tic in slot order. The file is read in
+// chunks of a fixed size, so memory stays the same whatever the demo's length. A marker (0x80)
+// counts where any player's record would start; the records of a tic it cuts short are not
+// handed on. Raises read_failed or length_failed.
+TicRecordsEnd read_tic_records(platform::OpenFile& file, const TicLayout& layout,
+                               const RecordVisitor& visit, const ByteVisitor& read = {});
+
+}  // namespace veldrix::demo

@@ -1,0 +1,176 @@
+#include "stats/player_statistics.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+
+#include "demo/tic_buttons.hpp"
+
+namespace veldrix::stats {
+
+namespace {
+
+constexpr int full_speed = 50;        // the keyboard's largest forward and side move (running)
+constexpr int strafe_40 = 40;         // the side move of strafe keys while running
+constexpr int stroller_forward = 25;  // walking
+constexpr int big_turn = 9;           // a turn above this counts as a one-tic or sudden turn
+constexpr int turn_180 = -128;        // the 180-degree turn key
+constexpr std::uint64_t one_tic_turns_from = 2;
+constexpr std::uint64_t sudden_turns_from = 3;
+constexpr double sr50_length = 70.71;  // sqrt(50^2 + 50^2)
+
+bool is_sr50(int forward, int side) {
+  return std::abs(forward) == full_speed && std::abs(side) == full_speed;
+}
+
+// A press starts where the button is held and was not on the tic before.
+void count_press(Presses& presses, bool before, bool now, bool after) {
+  if (!now || before) return;
+  ++presses.presses;
+  if (!after) ++presses.one_tic;
+}
+
+}  // namespace
+
+PlayerTally::PlayerTally(std::uint8_t player, bool boom_weapons) : boom_weapons_(boom_weapons) {
+  figures_.player = player;
+}
+
+void PlayerTally::add(const demo::TicRecord& record) {
+  PlayerStatistics& f = figures_;
+  const int forward = std::abs(int{record.forward});
+  const int side = std::abs(int{record.side});
+  const int turn = std::abs(int{record.turn});
+  const demo::TicButtons buttons = demo::decode_buttons(record.buttons, boom_weapons_);
+
+  Seen seen;
+  seen.present = true;
+  seen.index = f.tics++;
+  seen.forward = record.forward;
+  seen.side = record.side;
+  seen.turn = record.turn;
+  seen.sr50 = is_sr50(forward, side);
+  seen.fire = buttons.fire;
+  seen.use = buttons.use;
+  seen.weapon = buttons.weapon != 0;
+
+  if (forward != 0 || side != 0) {
+    ++f.moving_tics;
+    if (forward == full_speed) {
+      f.sr40 += side == strafe_40 ? 1 : 0;
+      f.sr45 += side > strafe_40 && side < full_speed ? 1 : 0;
+      f.sr50 += side == full_speed ? 1 : 0;
+    }
+  }
+  if (forward != 0) ++f.run[static_cast<std::size_t>(forward)];
+  if (side != 0) ++f.strafe[static_cast<std::size_t>(side)];
+  if (turn != 0) ++f.turn[static_cast<std::size_t>(turn)];
+  f.turbo = f.turbo || forward > full_speed || side > full_speed;
+  f.stroller = f.stroller && side == 0 && forward <= stroller_forward;
+  if (seen.sr50 && record.turn != 0 && record.turn != turn_180) ++f.sr50_on_turns;
+
+  switch (buttons.special) {
+    case demo::SpecialTic::pause:
+      ++f.pauses;
+      break;
+    case demo::SpecialTic::save:
+      ++f.saves[static_cast<std::size_t>(buttons.save_slot)];
+      break;
+    case demo::SpecialTic::load:
+      ++f.loads;
+      break;
+    case demo::SpecialTic::restart:
+      ++f.restarts;
+      break;
+    case demo::SpecialTic::none:
+      break;
+  }
+  if (buttons.join) ++f.joins;
+
+  const demo::TicActions& actions = record.actions;
+  ActionCounts& counts = f.actions;
+  if ((actions.bits & demo::action_jump) != 0) ++counts.jumps;
+  if ((actions.bits & demo::action_save) != 0) ++counts.saves[actions.save_slot];
+  if ((actions.bits & demo::action_load) != 0) ++counts.loads[actions.load_slot];
+  if ((actions.bits & demo::action_god) != 0) ++counts.god;
+  if ((actions.bits & demo::action_noclip) != 0) ++counts.noclip;
+  if ((actions.bits & demo::action_look) != 0) ++counts.looks;
+
+  push(seen);
+}
+
+PlayerStatistics PlayerTally::finish() {
+  for (std::size_t i = 0; i < middle; ++i) push(Seen{});
+  return figures_;
+}
+
+void PlayerTally::push(const Seen& seen) {
+  std::shift_left(window_.begin(), window_.end(), 1);
+  window_.back() = seen;
+  judge_middle();
+}
+
+void PlayerTally::judge_middle() {
+  const Seen& now = window_[middle];
+  if (!now.present) return;
+  const Seen& before = window_[middle - 1];
+  const Seen& after = window_[middle + 1];
+  PlayerStatistics& f = figures_;
+
+  count_press(f.use, before.use, now.use, after.use);
+  count_press(f.fire, before.fire, now.fire, after.fire);
+  count_press(f.weapon, before.weapon, now.weapon, after.weapon);
+
+  const int turn = std::abs(now.turn);
+  if (turn > big_turn) {
+    const auto at = static_cast<std::size_t>(turn);
+    if (now.index >= one_tic_turns_from && before.turn == 0 && after.turn == 0) {
+      ++f.one_tic_turns[at];
+    }
+    if (now.index >= sudden_turns_from) {
+      if (before.turn == 0 && after.turn != 0) ++f.sudden_turn_starts[at];
+      if (before.turn != 0 && after.turn == 0) ++f.sudden_turn_ends[at];
+    }
+  }
+
+  const int side = std::abs(now.side);
+  if (std::abs(now.forward) == full_speed && side != 0 && side != strafe_40 && side != full_speed &&
+      std::any_of(window_.begin(), window_.end(), [](const Seen& s) { return s.sr50; })) {
+    ++f.bad_straferun[static_cast<std::size_t>(side)];
+    f.bad_straferun_cost +=
+        1 - std::sqrt(double(full_speed * full_speed + side * side)) / sr50_length;
+  }
+}
+
+std::uint64_t total(const MagnitudeTable& table) {
+  return std::accumulate(table.begin(), table.end(), std::uint64_t{0});
+}
+
+std::optional<std::uint64_t> percent_of_moving(const PlayerStatistics& figures,
+                                               std::uint64_t count) {
+  if (figures.moving_tics == 0) return std::nullopt;
+  return count * 100 / figures.moving_tics;
+}
+
+std::optional<double> average_turn(const PlayerStatistics& figures) {
+  const std::uint64_t n = total(figures.turn);
+  if (n == 0) return std::nullopt;
+  std::uint64_t sum = 0;
+  for (std::size_t turn = 1; turn < magnitudes; ++turn) sum += turn * figures.turn[turn];
+  return double(sum) / double(n);
+}
+
+std::optional<double> turn_deviation(const PlayerStatistics& figures) {
+  const std::uint64_t n = total(figures.turn);
+  if (n < 2) return std::nullopt;
+  const double mean = *average_turn(figures);
+  double squares = 0;
+  for (std::size_t turn = 1; turn < magnitudes; ++turn) {
+    const double off = double(turn) - mean;
+    squares += off * off * double(figures.turn[turn]);
+  }
+  return std::sqrt(squares / double(n - 1));
+}
+
+}  // namespace veldrix::stats
