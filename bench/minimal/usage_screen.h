@@ -21,6 +21,10 @@ static inline void put_usage_screen(void) {
   put_line("-WARP [Level #] - Changes the Level number in the LMP");
   put_line("-VIEW           - Changes the player from which the LMP is viewed");
   end_line();
+  put_line("Or, before the names of any number of LMPs and folders of them:");
+  put_line("--stats         - Reports on each LMP and what its players' input shows");
+  put_line("--tics          - Lists every tic of each LMP, one line a player");
+  end_line();
   put_line("Read the text file for more information.");
   put_line(" == ");
   put_credit_line();

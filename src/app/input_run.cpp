@@ -10,7 +10,10 @@
 #include "common/ascii_case.hpp"
 #include "common/run_failure.hpp"
 #include "console/report.hpp"
+#include "console/stats_report.hpp"
+#include "console/tic_lines.hpp"
 #include "demo/header_reading.hpp"
+#include "stats/demo_statistics.hpp"
 
 namespace veldrix::app {
 
@@ -52,16 +55,27 @@ std::vector<NamedDemo> demos_named(const std::vector<std::string>& names,
   return demos;
 }
 
-// Reads and prints what is asked of one demo; raises RunFailure when it cannot, before anything
-// of it is printed.
-void show_demo(const InputRequest& request, NamedDemo& demo, console::ConsoleWriter& console,
-               platform::FileAccess& files) {
+// Reads and prints what is asked of one demo: its report and statistics, then its tic lines
+// (under the file's name when several demos are listed and there is no report to name it).
+// Raises RunFailure when it cannot; a file that is no demo, or whose header has no player, fails
+// before anything of it is printed.
+void show_demo(const InputRequest& request, bool name_tic_lines, NamedDemo& demo,
+               console::ConsoleWriter& console, platform::FileAccess& files) {
   const std::unique_ptr<platform::OpenFile> file =
       files.open_file(demo.name, platform::OpenMode::read_only);
   if (file->opened_by_bare_name()) demo.shown.resize(demo.shown.size() - demo_extension.size());
-  const demo::DemoContents contents = demo::read_demo_contents(*file);
-  const demo::DemoHeader header = demo::describe_demo(contents);
-  if (request.stats) console::print_report(console, {demo.shown, false, false}, header, {});
+  const demo::DemoHeader header = demo::read_demo_header(*file);
+  if (request.stats) {
+    console::print_report(console, {demo.shown, false, false}, header, {});
+    console.print_text("", PrintEnding::end_line);
+    console::print_statistics(console, stats::read_demo_statistics(*file));
+  }
+  if (request.tics) {
+    if (name_tic_lines && !request.stats) {
+      console.print_text("File Name   : " + demo.shown, PrintEnding::end_line);
+    }
+    console::print_tic_lines(console, *file);
+  }
   file->close();
 }
 
@@ -70,9 +84,12 @@ void show_demo(const InputRequest& request, NamedDemo& demo, console::ConsoleWri
 int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
                    platform::FileAccess& files, console::ByteSink& diagnostics) {
   int status = exit_success;
-  for (NamedDemo& demo : demos_named(request.names, files)) {
+  std::vector<NamedDemo> demos = demos_named(request.names, files);
+  for (NamedDemo& demo : demos) {
+    // An empty line parts one demo from the next.
+    if (&demo != demos.data()) console.print_text("", PrintEnding::end_line);
     try {
-      show_demo(request, demo, console, files);
+      show_demo(request, demos.size() > 1, demo, console, files);
     } catch (const RunFailure& failure) {
       const std::string reason = failure_reason(failure);
       diagnostics.write(diagnostic_line(demo.shown, reason));

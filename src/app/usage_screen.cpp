@@ -30,6 +30,9 @@ void show_usage(console::ConsoleWriter& console, int status, std::string diagnos
       "Available Options are:",
       "-WARP [Level #] - Changes the Level number in the LMP",
       "-VIEW           - Changes the player from which the LMP is viewed",
+      "\rOr, before the names of any number of LMPs and folders of them:",
+      "--stats         - Reports on each LMP and what its players' input shows",
+      "--tics          - Lists every tic of each LMP, one line a player",
       "\rRead the text file for more information.",
       " == ",
   };

@@ -30,6 +30,10 @@ inline const std::string usage_screen = crlf(
     "-WARP [Level #] - Changes the Level number in the LMP\n"
     "-VIEW           - Changes the player from which the LMP is viewed\n"
     "\n"
+    "Or, before the names of any number of LMPs and folders of them:\n"
+    "--stats         - Reports on each LMP and what its players' input shows\n"
+    "--tics          - Lists every tic of each LMP, one line a player\n"
+    "\n"
     "Read the text file for more information.\n"
     " == \n" +
     printed_credit + "\n");
