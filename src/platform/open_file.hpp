@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <utility>
 
 #include "platform/file_result.hpp"
 
@@ -34,6 +36,10 @@ class OpenFile {
   // Whether the file was found by the bare name, the one without the appended ".LMP".
   bool opened_by_bare_name() const { return by_bare_name_; }
   void set_opened_by_bare_name() { by_bare_name_ = true; }
+  // The spelling of the name the file was found by, as the system was given it; empty when the
+  // file access does not say.
+  const std::string& opened_name() const { return opened_name_; }
+  void set_opened_name(std::string name) { opened_name_ = std::move(name); }
 
  protected:
   OpenFile() = default;
@@ -49,6 +55,7 @@ class OpenFile {
   virtual FileStatus close_handle() = 0;
 
   bool by_bare_name_ = false;
+  std::string opened_name_;
 };
 
 }  // namespace veldrix::platform

@@ -101,6 +101,32 @@ TEST_F(PosixFiles, NameAsTypedComesBeforeTheUpperCasedName) {
   EXPECT_EQ(contents_of(both("sub/z.lmp", "SUB/Z.LMP")), "only z");
 }
 
+// The open file names the spelling that found it: as typed, upper-cased, ignoring case, bare.
+TEST_F(PosixFiles, OpenFileTellsTheSpellingThatFoundIt) {
+  make_file("x.lmp", "typed");
+  make_file("Sub/Y.LMP", "upper");
+  make_file("Sub/Deep/z.Lmp", "stored");
+  make_file("noext", "bare");
+  const std::string base = root_.string() + "/";
+  struct Case {
+    FileName name;
+    std::string opened;
+  };
+  FileName bare(base + "noext.LMP", base + "NOEXT.LMP");
+  bare.bare = base + "noext";
+  const Case cases[] = {
+      {both("x.lmp", "X.LMP"), "x.lmp"},
+      {both("sub/y.lmp", "SUB/Y.LMP"), "Sub/Y.LMP"},
+      {both("sub/deep/z.lmp", "SUB/DEEP/Z.LMP"), "Sub/Deep/z.Lmp"},
+      {bare, "noext"},
+  };
+  for (const Case& c : cases) {
+    const std::unique_ptr<OpenFile> file = system_files().open_file(c.name, OpenMode::read_only);
+    EXPECT_EQ(file->opened_name(), base + c.opened) << c.name.typed;
+    file->close();
+  }
+}
+
 // Something found under an earlier spelling decides, even when it is no file.
 TEST_F(PosixFiles, FirstSpellingFoundDecidesAndTellsWhyItFails) {
   fs::create_directories(root_ / "d.lmp");

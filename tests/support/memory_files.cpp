@@ -69,7 +69,9 @@ platform::FileResult<std::unique_ptr<platform::OpenFile>> MemoryFiles::open_exis
   if (mode == platform::OpenMode::read_write && read_only.contains(stored)) {
     return {std::nullopt, "Permission denied"};
   }
-  return {std::make_unique<File>(*this, stored, mode)};
+  auto file = std::make_unique<File>(*this, stored, mode);
+  file->set_opened_name(stored);
+  return {std::move(file)};
 }
 
 bool MemoryFiles::is_locked(const std::string& name) const {
