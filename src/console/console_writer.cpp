@@ -15,7 +15,8 @@ constexpr std::string_view line_end_bytes = "\r\n";
 constexpr char carriage_return = '\r';
 constexpr std::size_t flush_threshold = 16384;
 
-// Length of the well-formed UTF-8 sequence at the start of bytes, 0 when there is none.
+}  // namespace
+
 std::size_t utf8_sequence(std::string_view bytes, char32_t& code_point) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = byte(0);
@@ -41,6 +42,8 @@ std::size_t utf8_sequence(std::string_view bytes, char32_t& code_point) {
   }
   return length;
 }
+
+namespace {
 
 // Characters that a terminal shows two columns wide.
 bool is_wide(char32_t c) {
@@ -132,6 +135,15 @@ void ConsoleWriter::print_number(std::int64_t value, PrintEnding ending) {
   std::string item = number_text(value);
   item += ' ';
   print_item(item, ending);
+}
+
+void ConsoleWriter::print_bytes(std::string_view bytes) {
+  pending_ += bytes;
+  const std::size_t line_feed = bytes.rfind('\n');
+  column_ = line_feed == std::string_view::npos
+                ? column_ + static_cast<std::int64_t>(bytes.size())
+                : static_cast<std::int64_t>(bytes.size() - line_feed - 1);
+  if (pending_.size() >= flush_threshold) flush();
 }
 
 std::int64_t ConsoleWriter::item_width(std::string_view characters) const {

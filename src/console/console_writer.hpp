@@ -26,6 +26,10 @@ class ByteSink {
 // (the carriage return too) as "^X", bytes that are no printable UTF-8 as "\xHH".
 std::string visible_text(std::string_view text);
 
+// Length of the well-formed UTF-8 sequence of two to four bytes at the start of bytes, with its
+// code point; 0 when there is none (an ASCII byte included).
+std::size_t utf8_sequence(std::string_view bytes, char32_t& code_point);
+
 // A number's text: its sign position (a blank, or "-" for a negative value) and its digits.
 std::string number_text(std::int64_t value);
 
@@ -39,6 +43,10 @@ class ConsoleWriter {
   void print_text(std::string_view text, PrintEnding ending);
   // A number item is its number text followed by one blank.
   void print_number(std::int64_t value, PrintEnding ending);
+  // Bytes of a format of the caller's own, handed on exactly as they are, on the screen too: no
+  // item is fitted to the width, no line end translated and no character shown otherwise. The
+  // caller ends its lines itself; the column starts again after a line feed.
+  void print_bytes(std::string_view bytes);
 
   // Hands everything printed so far to the sink. After the sink has failed once, nothing more
   // is handed to it.

@@ -127,6 +127,20 @@ TEST(ConsoleWriter, ScreenShowsControlsAndStrayBytesVisibly) {
   }
 }
 
+// Raw bytes pass as they are on both destinations, the fit rule and the line ends left out; the
+// column starts again after their last line feed.
+TEST(ConsoleWriter, BytesPassUnchangedAndRestartTheColumnAfterALineFeed) {
+  for (const Destination destination : {Destination::stream, Destination::screen}) {
+    Console console(destination, 8);
+    const std::string bytes = "{\"a\":\"\x1b\r\xff long past the width\"}\n";
+    console.writer.print_bytes(bytes);
+    EXPECT_EQ(console.writer.column(), 0);
+    console.writer.print_bytes("abc");
+    EXPECT_EQ(console.writer.column(), 3);
+    EXPECT_EQ(console.bytes(), bytes + "abc");
+  }
+}
+
 TEST(ConsoleWriter, VisibleFormsCountTheirColumns) {
   Console screen(Destination::screen, 6);
   screen.writer.print_text("abc", PrintEnding::continue_line);
