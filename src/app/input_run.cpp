@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_names.hpp"
 #include "app/failure_reason.hpp"
 #include "app/run_end.hpp"
 #include "app/usage_screen.hpp"
-#include "common/ascii_case.hpp"
 #include "common/run_failure.hpp"
 #include "console/report.hpp"
 #include "console/stats_report.hpp"
@@ -20,40 +20,6 @@ namespace veldrix::app {
 namespace {
 
 using console::PrintEnding;
-
-constexpr std::string_view demo_extension = ".LMP";
-
-// One demo file to read: its name as the platform looks it up, and as the report shows it.
-struct NamedDemo {
-  platform::FileName name;
-  std::string shown;
-};
-
-// A name given on the command line, completed as the first form completes its name.
-NamedDemo named_as_given(const std::string& given) {
-  const std::string upper = upper_cased(given);
-  if (upper.ends_with(demo_extension)) return {platform::FileName(given, upper), upper};
-  platform::FileName name(given + std::string(demo_extension), upper + std::string(demo_extension));
-  name.bare = given;
-  return {std::move(name), upper + std::string(demo_extension)};
-}
-
-// The demos the names stand for, in order: a folder for the demo files below it.
-std::vector<NamedDemo> demos_named(const std::vector<std::string>& names,
-                                   platform::FileAccess& files) {
-  std::vector<NamedDemo> demos;
-  for (const std::string& given : names) {
-    if (std::optional<std::vector<std::string>> inside = files.demo_files_in(given)) {
-      for (std::string& path : *inside) {
-        std::string shown = upper_cased(path);
-        demos.push_back({platform::FileName(std::move(path)), std::move(shown)});
-      }
-    } else {
-      demos.push_back(named_as_given(given));
-    }
-  }
-  return demos;
-}
 
 // Reads and prints what is asked of one demo: its report and statistics, then its tic lines
 // (under the file's name when several demos are listed and there is no report to name it).
