@@ -24,6 +24,7 @@ static inline void put_usage_screen(void) {
   put_line("Or, before the names of any number of LMPs and folders of them:");
   put_line("--stats         - Reports on each LMP and what its players' input shows");
   put_line("--tics          - Lists every tic of each LMP, one line a player");
+  put_line("--json          - Describes each LMP as a JSON object, one line each");
   end_line();
   put_line("Read the text file for more information.");
   put_line(" == ");

@@ -17,6 +17,8 @@ std::optional<InputRequest> read_input_form(std::span<const std::string> argumen
       request.stats = true;
     } else if (option == "--TICS") {
       request.tics = true;
+    } else if (option == "--JSON") {
+      request.json = true;
     } else if (request.unknown_option.empty()) {
       request.unknown_option = arguments[at];
     }

@@ -12,6 +12,7 @@ namespace veldrix::app {
 struct InputRequest {
   bool stats = false;              // --stats: each demo's report and its players' statistics
   bool tics = false;               // --tics: every tic record as a line
+  bool json = false;               // --json: each demo as a JSON object on a line of its own
   std::vector<std::string> names;  // every argument after the options: a demo file or a folder
   std::string unknown_option;      // an argument starting "--" that is no option; empty if none
 };

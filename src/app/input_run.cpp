@@ -6,6 +6,7 @@
 
 #include "app/demo_names.hpp"
 #include "app/failure_reason.hpp"
+#include "app/json_run.hpp"
 #include "app/run_end.hpp"
 #include "app/usage_screen.hpp"
 #include "common/run_failure.hpp"
@@ -49,6 +50,7 @@ void show_demo(const InputRequest& request, bool name_tic_lines, NamedDemo& demo
 
 int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
                    platform::FileAccess& files, console::ByteSink& diagnostics) {
+  if (request.json) return run_json_form(request, console, files, diagnostics);
   int status = exit_success;
   std::vector<NamedDemo> demos = demos_named(request.names, files);
   for (NamedDemo& demo : demos) {

@@ -33,6 +33,7 @@ void show_usage(console::ConsoleWriter& console, int status, std::string diagnos
       "\rOr, before the names of any number of LMPs and folders of them:",
       "--stats         - Reports on each LMP and what its players' input shows",
       "--tics          - Lists every tic of each LMP, one line a player",
+      "--json          - Describes each LMP as a JSON object, one line each",
       "\rRead the text file for more information.",
       " == ",
   };

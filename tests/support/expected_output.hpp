@@ -33,6 +33,7 @@ inline const std::string usage_screen = crlf(
     "Or, before the names of any number of LMPs and folders of them:\n"
     "--stats         - Reports on each LMP and what its players' input shows\n"
     "--tics          - Lists every tic of each LMP, one line a player\n"
+    "--json          - Describes each LMP as a JSON object, one line each\n"
     "\n"
     "Read the text file for more information.\n"
     " == \n" +

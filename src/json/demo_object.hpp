@@ -1,0 +1,22 @@
+// What --json prints of one demo file: a JSON object on one line (JSON Lines), whose shape
+// docs/veldrix-demo.schema.json describes; for a file that could not be read, the reason.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "demo/demo_header.hpp"
+#include "demo/header_reading.hpp"
+#include "stats/demo_statistics.hpp"
+
+namespace veldrix::json {
+
+// The object of a demo read whole: file is the path as opened, contents what the header reading
+// read of it, header the report's reading of them, statistics its input. Ends in a line feed.
+std::string demo_line(std::string_view file, const demo::DemoContents& contents,
+                      const demo::DemoHeader& header, const stats::DemoStatistics& statistics);
+
+// {"file": file, "error": reason}, ending in a line feed.
+std::string failure_line(std::string_view file, std::string_view reason);
+
+}  // namespace veldrix::json

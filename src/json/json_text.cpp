@@ -1,0 +1,126 @@
+#include "json/json_text.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <iterator>
+
+#include "console/console_writer.hpp"
+
+namespace veldrix::json {
+
+namespace {
+
+constexpr char hex_digits[] = "0123456789abcdef";
+
+void append_escape(std::string& out, unsigned code) {
+  out += "\\u00";
+  out += hex_digits[code >> 4];
+  out += hex_digits[code & 0xF];
+}
+
+// The short escape JSON has for a few control characters; 0 for every other byte.
+char short_escape(unsigned char byte) {
+  switch (byte) {
+    case '"':
+      return '"';
+    case '\\':
+      return '\\';
+    case '\b':
+      return 'b';
+    case '\f':
+      return 'f';
+    case '\n':
+      return 'n';
+    case '\r':
+      return 'r';
+    case '\t':
+      return 't';
+    default:
+      return 0;
+  }
+}
+
+template <typename Integer>
+void append_integer(std::string& out, Integer value) {
+  char digits[24];
+  const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+  out.append(digits, end);
+}
+
+}  // namespace
+
+void append_string(std::string& out, std::string_view bytes) {
+  out += '"';
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (const char escape = short_escape(byte)) {
+      out += '\\';
+      out += escape;
+      ++i;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      append_escape(out, byte);
+      ++i;
+    } else if (byte < 0x80) {
+      out += static_cast<char>(byte);
+      ++i;
+    } else {
+      char32_t code_point = 0;
+      const std::size_t length = console::utf8_sequence(bytes.substr(i), code_point);
+      if (length == 0) {
+        append_escape(out, byte);  // no UTF-8: the byte's Latin-1 reading
+        ++i;
+      } else if (code_point < 0xA0) {
+        append_escape(out, static_cast<unsigned>(code_point));  // a C1 control
+        i += length;
+      } else {
+        out.append(bytes.substr(i, length));
+        i += length;
+      }
+    }
+  }
+  out += '"';
+}
+
+void append_value(std::string& out, const Value& value) {
+  switch (value.type()) {
+    case Value::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, member] : value.get_ref<const Value::object_t&>()) {
+        if (!first) out += ',';
+        first = false;
+        append_string(out, key);
+        out += ':';
+        append_value(out, member);
+      }
+      out += '}';
+      return;
+    }
+    case Value::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const Value& element : value.get_ref<const Value::array_t&>()) {
+        if (!first) out += ',';
+        first = false;
+        append_value(out, element);
+      }
+      out += ']';
+      return;
+    }
+    case Value::value_t::string:
+      append_string(out, value.get_ref<const std::string&>());
+      return;
+    case Value::value_t::number_integer:
+      append_integer(out, value.get<std::int64_t>());
+      return;
+    case Value::value_t::number_unsigned:
+      append_integer(out, value.get<std::uint64_t>());
+      return;
+    default:
+      out += value.dump();  // null, a boolean or a fraction
+      return;
+  }
+}
+
+}  // namespace veldrix::json

@@ -1,0 +1,16 @@
+// One player's input statistics as --json shows them: the figures of --stats, each count as a
+// number and each table as an object from the value counted (as a string) to its count.
+#pragma once
+
+#include "json/json_text.hpp"
+#include "stats/player_statistics.hpp"
+
+namespace veldrix::json {
+
+// A fraction to two decimals, the nearest (as --stats shows it).
+double two_decimals(double value);
+
+// action_bytes: the records carry DSDA actions, which get an object of their own (else null).
+Value player_object(const stats::PlayerStatistics& player, bool action_bytes);
+
+}  // namespace veldrix::json
