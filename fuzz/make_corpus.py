@@ -65,3 +65,26 @@ for sample in ("FD1DEMO1.LMP",):
     write("statistics", sample.lower(), (examples / sample).read_bytes())
 for fixture in ("ACTIONS.LMP", "CROSS.LMP", "LONGTICS.LMP", "TURBO.LMP", "WOOF21.LMP"):
     write("statistics", fixture.lower(), (fixtures / fixture).read_bytes())
+
+# The JSON fuzzer takes the file itself too: a demo of each family, the text footer, a footer
+# naming PWADs and patches, and one whose texts are no UTF-8.
+formats = here.parent / "tests" / "formats" / "fixtures"
+for fixture in ("DOOM12.LMP", "CL17.LMP", "DSDA.LMP", "UMAPINFO.LMP", "WVANFAST.LMP", "MP13.LMP"):
+    write("json", fixture.lower(), (formats / fixture).read_bytes())
+write("json", "actions.lmp", (fixtures / "ACTIONS.LMP").read_bytes())
+
+
+def pwad(lumps):
+    data, directory = b"", b""
+    for name, lump in lumps:
+        directory += struct.pack("<II", 12 + len(data), len(lump)) + name.ljust(8, b"\0")
+        data += lump
+    return b"PWAD" + struct.pack("<II", len(lumps), 12 + len(data)) + data + directory
+
+
+write("json", "files_and_patches", one_player + bytes(8) + b"\x80" + pwad([
+    (b"PORTNAME", b"dsda-doom 0.25.6"),
+    (b"CMDLINE", b'-iwad "C:\\My WADs\\doom2.wad" -file "a b.wad" c.wad -deh d.deh -complevel 009')]))
+write("json", "not_utf8", one_player + bytes(8) + b"\x80" + pwad([
+    (b"PORT\xe9", b"caf\xe9 \xc3\x28"), (b"CMDLINE", b"-file \xff\xfe.wad")]))
+write("json", "unknown_format", bytes([150, 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0]) + bytes(8) + b"\x80")

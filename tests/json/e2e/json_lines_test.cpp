@@ -243,18 +243,28 @@ TEST(JsonLines, FilesThatFailGetTheirReasonAndTheOthersGoOn) {
   EXPECT_EQ(run.objects[3], alone);
 }
 
-// A name with blanks and UTF-8 in it passes as it is, looked up like the first form's name.
+// A name with blanks and UTF-8 in it passes as it is.
 TEST(JsonLines, NamesWithBlanksAndUtf8PassAsTheyAre) {
   const ScratchFolder folder;
-  const std::string name = "my d\xc3\xa9mo 2";
-  fs::copy_file(format_fixtures / "CL9.LMP", folder.path() / (name + ".lmp"));
-  const JsonRun run = run_json({name + ".lmp", name}, folder.path());
+  const std::string name = "my d\xc3\xa9mo 2.lmp";
+  fs::copy_file(format_fixtures / "CL9.LMP", folder.path() / name);
+  const JsonRun run = run_json({name}, folder.path());
   EXPECT_EQ(run.status, 0);
-  ASSERT_EQ(run.objects.size(), 2u);
-  EXPECT_TRUE(run.output.starts_with("{\"file\":\"" + name + ".lmp\",\"size\":663,"));
-  EXPECT_EQ(run.objects[0].at("file"), name + ".lmp");
-  // Found ignoring case, under the spelling it is stored by.
-  EXPECT_EQ(run.objects[1].at("file"), name + ".lmp");
+  ASSERT_EQ(run.objects.size(), 1u);
+  EXPECT_TRUE(run.output.starts_with("{\"file\":\"" + name + "\",\"size\":663,"));
+  EXPECT_EQ(run.objects[0].at("file"), name);
+}
+
+// A name found ignoring case is the spelling stored on disk. Windows, whose file system ignores
+// case, opens the name as given: .ci/windows leaves this case out.
+TEST(JsonLines, NameFoundIgnoringCaseIsTheStoredSpelling) {
+  const ScratchFolder folder;
+  fs::create_directories(folder.path() / "Demos");
+  fs::copy_file(format_fixtures / "CL9.LMP", folder.path() / "Demos/cl9.Lmp");
+  const JsonRun run = run_json({"demos/CL9"}, folder.path());
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.objects.size(), 1u);
+  EXPECT_EQ(run.objects[0].at("file"), "Demos/cl9.Lmp");
 }
 
 // Windows file names hold no '"' and are UTF-16, so no such name reaches the Windows build:
