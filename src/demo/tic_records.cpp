@@ -1,7 +1,7 @@
 #include "demo/tic_records.hpp"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 #include "demo/demo_footer.hpp"
 
@@ -24,7 +24,7 @@ constexpr std::size_t chunk_size = 64 * 1024;
 class ByteStream {
  public:
   ByteStream(platform::OpenFile& file, const ByteVisitor& read)
-      : file_(file), length_(file.length()), read_(read), buffer_(chunk_size + largest_tic) {}
+      : file_(file), length_(file.length()), read_(read) {}
 
   // The bytes ahead: at least want of them (want <= largest_tic) unless the file ends first.
   std::span<const std::uint8_t> ahead(std::size_t want) {
@@ -76,7 +76,10 @@ class ByteStream {
   platform::OpenFile& file_;
   std::uint64_t length_;
   const ByteVisitor& read_;
-  std::vector<std::uint8_t> buffer_;
+  // Left as it is until read into: clearing 64 KiB would cost more than reading a small demo.
+  std::unique_ptr<std::uint8_t[]> storage_ =
+      std::make_unique_for_overwrite<std::uint8_t[]>(chunk_size + largest_tic);
+  std::span<std::uint8_t> buffer_{storage_.get(), chunk_size + largest_tic};
   std::uint64_t start_ = 0;  // the file offset of buffer_[0]
   std::size_t at_ = 0;       // the next byte to parse
   std::size_t end_ = 0;      // past the last byte read
