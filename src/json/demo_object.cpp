@@ -16,6 +16,7 @@ namespace veldrix::json {
 namespace {
 
 constexpr double tics_per_second = 35;
+constexpr std::size_t demo_keys = 22;
 
 template <typename T>
 Value optional_value(const std::optional<T>& value) {
@@ -24,6 +25,7 @@ Value optional_value(const std::optional<T>& value) {
 
 Value string_array(const std::vector<std::string>& texts) {
   Value array = Value::array();
+  array.get_ref<Value::array_t&>().reserve(texts.size());
   for (const std::string& text : texts) array.push_back(text);
   return array;
 }
@@ -68,11 +70,13 @@ Value format_object(const demo::DemoContents& contents, const demo::DemoHeader& 
     complevel = *format.complevel;
     source = "header";
   }
-  return {{"name", format.recognised ? Value(std::string(format.name)) : Value()},
-          {"version", optional_value(header.version)},
-          {"prefix", prefix_name(format.prefix)},
-          {"complevel", std::move(complevel)},
-          {"complevel_source", std::move(source)}};
+  Value object = object_with_room(5);
+  put(object, "name", format.recognised ? Value(format.name) : Value());
+  put(object, "version", optional_value(header.version));
+  put(object, "prefix", prefix_name(format.prefix));
+  put(object, "complevel", std::move(complevel));
+  put(object, "complevel_source", std::move(source));
+  return object;
 }
 
 // The map's lump name that a UMAPINFO prefix keeps, up to its first NUL.
@@ -94,16 +98,18 @@ Value footer_object(const std::optional<demo::DemoFooter>& footer) {
   if (!footer) return nullptr;
   const std::string_view line =
       footer->command_line ? std::string_view(*footer->command_line) : std::string_view();
-  CommandWords words = split_command_line(line);
-  return {{"kind", footer->kind == demo::FooterKind::pwad ? "pwad" : "text"},
-          {"port", optional_value(footer->port_name)},
-          {"command_line", optional_value(footer->command_line)},
-          {"iwad", optional_value(words.iwad)},
-          {"files", string_array(words.files)},
-          {"deh", string_array(words.deh)},
-          {"complevel", optional_value(demo::read_command_line(line).complevel)},
-          {"options", string_array(words.options)},
-          {"lumps", string_array(footer->lump_names)}};
+  const CommandWords words = split_command_line(line);
+  Value object = object_with_room(9);
+  put(object, "kind", footer->kind == demo::FooterKind::pwad ? "pwad" : "text");
+  put(object, "port", optional_value(footer->port_name));
+  put(object, "command_line", optional_value(footer->command_line));
+  put(object, "iwad", optional_value(words.iwad));
+  put(object, "files", string_array(words.files));
+  put(object, "deh", string_array(words.deh));
+  put(object, "complevel", optional_value(demo::read_command_line(line).complevel));
+  put(object, "options", string_array(words.options));
+  put(object, "lumps", string_array(footer->lump_names));
+  return object;
 }
 
 // The features the FEATURES lump names, comma-separated (none for dsda-doom's placeholder), and
@@ -120,8 +126,10 @@ Value signature_object(const stats::DsdaSignature& signature) {
     if (!name.empty()) features.push_back(std::string(name));
     names.remove_prefix(std::min(comma + 1, names.size()));
   }
-  return {{"features", std::move(features)},
-          {"valid", signature.verdict == stats::SignatureVerdict::valid}};
+  Value object = object_with_room(2);
+  put(object, "features", std::move(features));
+  put(object, "valid", signature.verdict == stats::SignatureVerdict::valid);
+  return object;
 }
 
 std::string line_of(const Value& object) {
@@ -138,39 +146,45 @@ std::string demo_line(std::string_view file, const demo::DemoContents& contents,
                       const demo::DemoHeader& header, const stats::DemoStatistics& statistics) {
   const demo::HeaderFormat& format = contents.format;
   Value input = Value::array();
+  input.get_ref<Value::array_t&>().reserve(statistics.players.size());
   for (const stats::PlayerStatistics& player : statistics.players) {
     input.push_back(player_object(player, statistics.action_bytes));
   }
-  const Value object = {
-      {"file", std::string(file)},
-      {"size", contents.length},
-      {"format", format_object(contents, header)},
-      {"game", std::string(console::game_name(header))},
-      {"episode", header.episode},
-      {"map", header.mission},
-      {"map_name", map_name(contents)},
-      {"skill", header.skill_number},
-      {"deathmatch", header.deathmatch ? Value(*header.deathmatch != 0) : Value()},
-      {"respawn", header.respawn != 0},
-      {"fast", header.fast != 0},
-      {"nomonsters", header.no_monsters != 0},
-      {"players", present_players(contents)},
-      {"viewer", format.console_player ? Value(header.console_player) : Value()},
-      {"tics", header.tics},
-      {"seconds", two_decimals(static_cast<double>(header.tics) / tics_per_second)},
-      {"end_marker", statistics.marker.has_value()},
-      {"footer", footer_object(contents.footer)},
-      {"signature", signature_object(statistics.signature)},
-      {"mouselook",
-       {{"lump", statistics.mouselook.lump}, {"look_actions", statistics.mouselook.look_actions}}},
-      {"input", std::move(input)},
-      {"warnings", string_array(header.warnings)},
-  };
+  Value mouselook = object_with_room(2);
+  put(mouselook, "lump", statistics.mouselook.lump);
+  put(mouselook, "look_actions", statistics.mouselook.look_actions);
+
+  Value object = object_with_room(demo_keys);
+  put(object, "file", file);
+  put(object, "size", contents.length);
+  put(object, "format", format_object(contents, header));
+  put(object, "game", console::game_name(header));
+  put(object, "episode", header.episode);
+  put(object, "map", header.mission);
+  put(object, "map_name", map_name(contents));
+  put(object, "skill", header.skill_number);
+  put(object, "deathmatch", header.deathmatch ? Value(*header.deathmatch != 0) : Value());
+  put(object, "respawn", header.respawn != 0);
+  put(object, "fast", header.fast != 0);
+  put(object, "nomonsters", header.no_monsters != 0);
+  put(object, "players", present_players(contents));
+  put(object, "viewer", format.console_player ? Value(header.console_player) : Value());
+  put(object, "tics", header.tics);
+  put(object, "seconds", two_decimals(static_cast<double>(header.tics) / tics_per_second));
+  put(object, "end_marker", statistics.marker.has_value());
+  put(object, "footer", footer_object(contents.footer));
+  put(object, "signature", signature_object(statistics.signature));
+  put(object, "mouselook", std::move(mouselook));
+  put(object, "input", std::move(input));
+  put(object, "warnings", string_array(header.warnings));
   return line_of(object);
 }
 
 std::string failure_line(std::string_view file, std::string_view reason) {
-  return line_of({{"file", std::string(file)}, {"error", std::string(reason)}});
+  Value object = object_with_room(2);
+  put(object, "file", file);
+  put(object, "error", reason);
+  return line_of(object);
 }
 
 }  // namespace veldrix::json

@@ -18,6 +18,10 @@ void append_escape(std::string& out, unsigned code) {
   out += hex_digits[code & 0xF];
 }
 
+bool is_plain(unsigned char byte) {
+  return byte >= 0x20 && byte < 0x7F && byte != '"' && byte != '\\';
+}
+
 // The short escape JSON has for a few control characters; 0 for every other byte.
 char short_escape(unsigned char byte) {
   switch (byte) {
@@ -49,10 +53,27 @@ void append_integer(std::string& out, Integer value) {
 
 }  // namespace
 
+Value object_with_room(std::size_t keys) {
+  Value object = Value::object();
+  object.get_ref<Value::object_t&>().reserve(keys);
+  return object;
+}
+
+void put(Value& object, std::string_view key, Value value) {
+  Value::object_t::Container& members = object.get_ref<Value::object_t&>();
+  members.emplace_back(std::string(key), std::move(value));
+}
+
 void append_string(std::string& out, std::string_view bytes) {
   out += '"';
   std::size_t i = 0;
   while (i < bytes.size()) {
+    // A run of printable ASCII that needs no escape goes on in one piece.
+    std::size_t plain = i;
+    while (plain < bytes.size() && is_plain(static_cast<unsigned char>(bytes[plain]))) ++plain;
+    out.append(bytes.substr(i, plain - i));
+    i = plain;
+    if (i == bytes.size()) break;
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (const char escape = short_escape(byte)) {
       out += '\\';
@@ -60,9 +81,6 @@ void append_string(std::string& out, std::string_view bytes) {
       ++i;
     } else if (byte < 0x20 || byte == 0x7F) {
       append_escape(out, byte);
-      ++i;
-    } else if (byte < 0x80) {
-      out += static_cast<char>(byte);
       ++i;
     } else {
       char32_t code_point = 0;

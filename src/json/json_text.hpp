@@ -12,6 +12,14 @@ namespace veldrix::json {
 // An object keeps its keys in the order they were put.
 using Value = nlohmann::ordered_json;
 
+// An empty object with room for that many keys, for put to fill.
+Value object_with_room(std::size_t keys);
+
+// Puts the key and its value after the object's other keys. The library's own insertion looks for
+// the key among those there first; every caller here puts each of its keys once, so the pair goes
+// straight on the end.
+void put(Value& object, std::string_view key, Value value);
+
 // A JSON string, quotes included, of bytes that may be no UTF-8. Well-formed UTF-8 stays as it is;
 // a byte that is not part of it is written as \u00XX (its Latin-1 reading). Control characters,
 // DEL and the C1 controls are escaped too, so no byte of the text can steer a terminal.

@@ -3,18 +3,24 @@
 #include <array>
 #include <charconv>
 #include <iterator>
-#include <string>
 
 namespace veldrix::json {
 
 namespace {
 
+constexpr std::size_t player_keys = 31;
+
 // The values counted, as strings, to their counts; the values never counted are left out.
 template <std::size_t size>
 Value table_object(const std::array<std::uint64_t, size>& table) {
-  Value object = Value::object();
+  std::size_t counted = 0;
+  for (const std::uint64_t count : table) counted += count != 0 ? 1 : 0;
+  Value object = object_with_room(counted);
   for (std::size_t value = 0; value < size; ++value) {
-    if (table[value] != 0) object[std::to_string(value)] = table[value];
+    if (table[value] == 0) continue;
+    char digits[4];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    put(object, std::string_view(digits, static_cast<std::size_t>(end - digits)), table[value]);
   }
   return object;
 }
@@ -28,16 +34,21 @@ Value optional_count(std::optional<std::uint64_t> value) {
 }
 
 Value presses_object(const stats::Presses& presses) {
-  return {{"presses", presses.presses}, {"one_tic", presses.one_tic}};
+  Value object = object_with_room(2);
+  put(object, "presses", presses.presses);
+  put(object, "one_tic", presses.one_tic);
+  return object;
 }
 
 Value actions_object(const stats::ActionCounts& actions) {
-  return {{"jumps", actions.jumps},
-          {"saves", table_object(actions.saves)},
-          {"loads", table_object(actions.loads)},
-          {"god", actions.god},
-          {"noclip", actions.noclip},
-          {"looks", actions.looks}};
+  Value object = object_with_room(6);
+  put(object, "jumps", actions.jumps);
+  put(object, "saves", table_object(actions.saves));
+  put(object, "loads", table_object(actions.loads));
+  put(object, "god", actions.god);
+  put(object, "noclip", actions.noclip);
+  put(object, "looks", actions.looks);
+  return object;
 }
 
 }  // namespace
@@ -52,39 +63,38 @@ double two_decimals(double value) {
 }
 
 Value player_object(const stats::PlayerStatistics& player, bool action_bytes) {
-  Value object = {
-      {"player", player.player},
-      {"tics", player.tics},
-      {"moving_tics", player.moving_tics},
-      {"sr40", player.sr40},
-      {"sr45", player.sr45},
-      {"sr50", player.sr50},
-      {"sr40_percent", optional_count(stats::percent_of_moving(player, player.sr40))},
-      {"sr45_percent", optional_count(stats::percent_of_moving(player, player.sr45))},
-      {"sr50_percent", optional_count(stats::percent_of_moving(player, player.sr50))},
-      {"turbo", player.turbo},
-      {"stroller", player.stroller},
-      {"sr50_turns", player.sr50_on_turns},
-      {"use", presses_object(player.use)},
-      {"fire", presses_object(player.fire)},
-      {"weapon", presses_object(player.weapon)},
-      {"turn_average", optional_fraction(stats::average_turn(player))},
-      {"turn_deviation", optional_fraction(stats::turn_deviation(player))},
-      {"one_tic_turns", table_object(player.one_tic_turns)},
-      {"sudden_turn_starts", table_object(player.sudden_turn_starts)},
-      {"sudden_turn_ends", table_object(player.sudden_turn_ends)},
-      {"bad_straferun", table_object(player.bad_straferun)},
-      {"bad_straferun_cost", two_decimals(player.bad_straferun_cost)},
-      {"pauses", player.pauses},
-      {"saves", table_object(player.saves)},
-      {"loads", player.loads},
-      {"restarts", player.restarts},
-      {"joins", player.joins},
-      {"actions", action_bytes ? actions_object(player.actions) : Value()},
-      {"run", table_object(player.run)},
-      {"strafe", table_object(player.strafe)},
-      {"turn", table_object(player.turn)},
-  };
+  Value object = object_with_room(player_keys);
+  put(object, "player", player.player);
+  put(object, "tics", player.tics);
+  put(object, "moving_tics", player.moving_tics);
+  put(object, "sr40", player.sr40);
+  put(object, "sr45", player.sr45);
+  put(object, "sr50", player.sr50);
+  put(object, "sr40_percent", optional_count(stats::percent_of_moving(player, player.sr40)));
+  put(object, "sr45_percent", optional_count(stats::percent_of_moving(player, player.sr45)));
+  put(object, "sr50_percent", optional_count(stats::percent_of_moving(player, player.sr50)));
+  put(object, "turbo", player.turbo);
+  put(object, "stroller", player.stroller);
+  put(object, "sr50_turns", player.sr50_on_turns);
+  put(object, "use", presses_object(player.use));
+  put(object, "fire", presses_object(player.fire));
+  put(object, "weapon", presses_object(player.weapon));
+  put(object, "turn_average", optional_fraction(stats::average_turn(player)));
+  put(object, "turn_deviation", optional_fraction(stats::turn_deviation(player)));
+  put(object, "one_tic_turns", table_object(player.one_tic_turns));
+  put(object, "sudden_turn_starts", table_object(player.sudden_turn_starts));
+  put(object, "sudden_turn_ends", table_object(player.sudden_turn_ends));
+  put(object, "bad_straferun", table_object(player.bad_straferun));
+  put(object, "bad_straferun_cost", two_decimals(player.bad_straferun_cost));
+  put(object, "pauses", player.pauses);
+  put(object, "saves", table_object(player.saves));
+  put(object, "loads", player.loads);
+  put(object, "restarts", player.restarts);
+  put(object, "joins", player.joins);
+  put(object, "actions", action_bytes ? actions_object(player.actions) : Value());
+  put(object, "run", table_object(player.run));
+  put(object, "strafe", table_object(player.strafe));
+  put(object, "turn", table_object(player.turn));
   return object;
 }
 
