@@ -16,12 +16,6 @@ namespace veldrix::app {
 
 namespace {
 
-// The path the file was opened by, when the file access tells it; else the one first tried.
-std::string opened_path(const platform::OpenFile& file, const platform::FileName& name) {
-  if (!file.opened_name().empty()) return file.opened_name();
-  return file.opened_by_bare_name() ? name.bare : name.typed;
-}
-
 // The object of one demo: read whole before anything of it is printed. Raises RunFailure.
 std::string demo_object_line(NamedDemo& demo, platform::FileAccess& files) {
   const std::unique_ptr<platform::OpenFile> file =
@@ -30,7 +24,7 @@ std::string demo_object_line(NamedDemo& demo, platform::FileAccess& files) {
   const demo::DemoContents contents = demo::read_demo_contents(*file);
   const demo::DemoHeader header = demo::describe_demo(contents);
   const stats::DemoStatistics statistics = stats::read_demo_statistics(*file);
-  const std::string path = opened_path(*file, demo.name);
+  const std::string path = file->found_as(demo.name);
   file->close();
   return json::demo_line(path, contents, header, statistics);
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <iterator>
+#include <string>
 
 namespace veldrix::json {
 
@@ -53,13 +54,21 @@ Value actions_object(const stats::ActionCounts& actions) {
 
 }  // namespace
 
+// The digits --stats shows, read back as a whole number of hundredths, whose quotient by 100 is
+// the double nearest them. (Reading the text as a double would link a reader whose start-up every
+// run pays for.)
 double two_decimals(double value) {
   char digits[64];
-  const auto end =
-      std::to_chars(std::begin(digits), std::end(digits), value, std::chars_format::fixed, 2).ptr;
-  double rounded = 0;
-  std::from_chars(std::begin(digits), end, rounded);
-  return rounded == 0 ? 0.0 : rounded;  // no -0
+  const auto [end, too_long] =
+      std::to_chars(std::begin(digits), std::end(digits), value, std::chars_format::fixed, 2);
+  if (too_long != std::errc()) return value;
+  std::string hundredths(digits, end);
+  hundredths.erase(hundredths.size() - 3, 1);  // the decimal point
+  std::int64_t whole = 0;
+  const auto [stop, error] =
+      std::from_chars(hundredths.data(), hundredths.data() + hundredths.size(), whole);
+  if (error != std::errc() || stop != hundredths.data() + hundredths.size()) return value;
+  return whole == 0 ? 0.0 : static_cast<double>(whole) / 100;  // no -0
 }
 
 Value player_object(const stats::PlayerStatistics& player, bool action_bytes) {

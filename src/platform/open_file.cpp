@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/run_failure.hpp"
+#include "platform/file_access.hpp"
 
 namespace veldrix::platform {
 
@@ -38,6 +39,11 @@ void OpenFile::lock() {
 
 void OpenFile::close() {
   fail_unless_done(close_handle(), FailureKind::close_failed);
+}
+
+const std::string& OpenFile::found_as(const FileName& name) const {
+  if (!other_spelling_.empty()) return other_spelling_;
+  return by_bare_name_ ? name.bare : name.typed;
 }
 
 }  // namespace veldrix::platform

@@ -12,6 +12,8 @@
 
 namespace veldrix::platform {
 
+struct FileName;
+
 class OpenFile {
  public:
   OpenFile(const OpenFile&) = delete;
@@ -36,10 +38,10 @@ class OpenFile {
   // Whether the file was found by the bare name, the one without the appended ".LMP".
   bool opened_by_bare_name() const { return by_bare_name_; }
   void set_opened_by_bare_name() { by_bare_name_ = true; }
-  // The spelling of the name the file was found by, as the system was given it; empty when the
-  // file access does not say.
-  const std::string& opened_name() const { return opened_name_; }
-  void set_opened_name(std::string name) { opened_name_ = std::move(name); }
+  // The spelling of name that found the file: as typed, the bare name, or the one the file access
+  // told (upper-cased, or as stored when matched ignoring case).
+  const std::string& found_as(const FileName& name) const;
+  void set_found_by_other_spelling(std::string spelling) { other_spelling_ = std::move(spelling); }
 
  protected:
   OpenFile() = default;
@@ -55,7 +57,7 @@ class OpenFile {
   virtual FileStatus close_handle() = 0;
 
   bool by_bare_name_ = false;
-  std::string opened_name_;
+  std::string other_spelling_;
 };
 
 }  // namespace veldrix::platform

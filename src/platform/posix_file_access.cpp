@@ -232,19 +232,19 @@ class PosixFileAccess final : public FileAccess {
   FileResult<std::unique_ptr<OpenFile>> open_existing(const FileName& name,
                                                       OpenMode mode) override {
     bool not_found = false;
-    std::string spelling = name.typed;
+    std::string other_spelling;  // the spelling that found the file, when not typed or bare
     FileResult<int> opened = open_regular_file(name.typed, mode, not_found);
     if (not_found && name.upper != name.typed) {
       FileResult<int> upper = open_regular_file(name.upper, mode, not_found);
       if (!not_found) {
         opened = std::move(upper);
-        spelling = name.upper;
+        other_spelling = name.upper;
       }
     }
     if (not_found) {
       if (std::optional<std::string> stored = resolve_ignoring_case(name)) {
         opened = open_regular_file(*stored, mode, not_found);
-        spelling = std::move(*stored);
+        other_spelling = std::move(*stored);
       }
     }
     bool by_bare_name = false;
@@ -253,13 +253,13 @@ class PosixFileAccess final : public FileAccess {
       if (!not_found) {
         opened = std::move(bare);
         by_bare_name = true;
-        spelling = name.bare;
+        other_spelling.clear();
       }
     }
     if (!opened.value) return {std::nullopt, std::move(opened.error)};
     auto file = std::make_unique<PosixOpenFile>(*opened.value);
     if (by_bare_name) file->set_opened_by_bare_name();
-    file->set_opened_name(std::move(spelling));
+    if (!other_spelling.empty()) file->set_found_by_other_spelling(std::move(other_spelling));
     return {std::move(file)};
   }
 };

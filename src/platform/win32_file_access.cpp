@@ -201,7 +201,6 @@ class Win32FileAccess final : public FileAccess {
     if (!opened.value) return {std::nullopt, std::move(opened.error)};
     auto file = std::make_unique<Win32OpenFile>(*opened.value);
     if (by_bare_name) file->set_opened_by_bare_name();
-    file->set_opened_name(by_bare_name ? name.bare : name.typed);
     return {std::move(file)};
   }
 };

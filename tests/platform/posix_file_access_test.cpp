@@ -122,7 +122,7 @@ TEST_F(PosixFiles, OpenFileTellsTheSpellingThatFoundIt) {
   };
   for (const Case& c : cases) {
     const std::unique_ptr<OpenFile> file = system_files().open_file(c.name, OpenMode::read_only);
-    EXPECT_EQ(file->opened_name(), base + c.opened) << c.name.typed;
+    EXPECT_EQ(file->found_as(c.name), base + c.opened) << c.name.typed;
     file->close();
   }
 }

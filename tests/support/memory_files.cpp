@@ -70,7 +70,7 @@ platform::FileResult<std::unique_ptr<platform::OpenFile>> MemoryFiles::open_exis
     return {std::nullopt, "Permission denied"};
   }
   auto file = std::make_unique<File>(*this, stored, mode);
-  file->set_opened_name(stored);
+  if (stored != name.typed) file->set_found_by_other_spelling(stored);
   return {std::move(file)};
 }
 
