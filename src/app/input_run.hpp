@@ -9,7 +9,7 @@
 namespace veldrix::app {
 
 // Returns the exit status: 0 when every file was read, 1 otherwise. The request names at least
-// one file and no unknown option.
+// one file and no unknown option. A --json request is run_json_form's (json_run.hpp).
 int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
                    platform::FileAccess& files, console::ByteSink& diagnostics);
 
