@@ -5,12 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
-#include <map>
-#include <sstream>
-#include <stdexcept>
 
 #include "e2e/process.hpp"
+#include "support/engine_table.hpp"
 #include "support/expected_output.hpp"
 
 namespace veldrix::testing {
@@ -20,7 +17,7 @@ namespace fs = std::filesystem;
 
 const fs::path fixtures = VELDRIX_FORMAT_FIXTURES;
 
-using Row = std::map<std::string, std::string>;  // column name -> value
+using Row = EngineRow;
 
 // A row of the table, shown by its file name in test names and failures.
 struct Fixture {
@@ -28,27 +25,9 @@ struct Fixture {
   friend void PrintTo(const Fixture& fixture, std::ostream* out) { *out << fixture.row.at("file"); }
 };
 
-std::vector<std::string> split_tabs(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-  return fields;
-}
-
 std::vector<Fixture> engine_values() {
-  std::ifstream in(fixtures / "engine_values.tsv");
-  if (!in) throw std::runtime_error("no engine_values.tsv in " + fixtures.string());
-  std::string line;
-  std::getline(in, line);
-  const std::vector<std::string> columns = split_tabs(line);
   std::vector<Fixture> rows;
-  while (std::getline(in, line)) {
-    const std::vector<std::string> fields = split_tabs(line);
-    if (fields.size() != columns.size()) throw std::runtime_error("short row: " + line);
-    Row row;
-    for (size_t i = 0; i < columns.size(); ++i) row[columns[i]] = fields[i];
-    rows.push_back({row});
-  }
+  for (Row& row : read_engine_table(fixtures / "engine_values.tsv")) rows.push_back({row});
   return rows;
 }
 
