@@ -53,8 +53,8 @@ Value footer_complevel(const std::string& text) {
 
 // The format's name and version, its prefix, and the complevel it is played at, with where that
 // comes from: a -complevel on the footer's command line wins over the format's own (the report's
-// Format line). A header no family claims has neither name nor complevel, and no footer is read
-// for one.
+// Format line). A header no family claims has neither name nor complevel: its footer counts for
+// its tics alone, as in the report.
 Value format_object(const demo::DemoContents& contents, const demo::DemoHeader& header) {
   const demo::HeaderFormat& format = contents.format;
   std::optional<std::string> footer_level;

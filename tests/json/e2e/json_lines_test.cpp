@@ -11,8 +11,10 @@
 #include <sstream>
 
 #include "e2e/process.hpp"
+#include "support/demo_builder.hpp"
 #include "support/engine_table.hpp"
 #include "support/expected_output.hpp"
+#include "support/footer_builder.hpp"
 
 namespace veldrix::testing {
 namespace {
@@ -175,6 +177,52 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, JsonFormats,
                          ::testing::ValuesIn(read_engine_table(format_fixtures /
                                                                "engine_values.tsv")),
                          fixture_name);
+
+// What the fixtures do not hold, built byte for byte: a header no family claims, a demo cut short,
+// and a footer that names PWADs and patches, signs with features that do not verify and names
+// its port in a byte that is no UTF-8.
+TEST(JsonLines, BuiltDemosTheFixturesDoNotCover) {
+  const ScratchFolder folder;
+  write_file(folder.path() / "UNKNOWN.LMP", demo_file({150, 2, 1, 7, 0, 0, 0, 0, 0, 1}, 3));
+  std::string cut = demo_file({109, 2, 1, 7, 0, 0, 0, 0, 0, 1}, 3);
+  cut.pop_back();
+  write_file(folder.path() / "CUT.LMP", cut);
+  const std::string command_line =
+      "-iwad \"C:\\My WADs\\doom2.wad\" -file \"a b.wad\" c.wad -deh d.deh -complevel 007 -skill 4";
+  write_file(folder.path() / "FOOTER.LMP",
+             demo_file({109, 2, 1, 7, 0, 0, 0, 0, 0, 1}, 3) +
+                 pwad_footer({{"FEATURES", "Pausing, Crosshair\n0x00-" + std::string(32, '0')},
+                              {"PORTNAME", "port \xe9"},
+                              {"CMDLINE", command_line}}));
+  const JsonRun run = run_json({"UNKNOWN", "CUT", "FOOTER"}, folder.path());
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(run.objects.size(), 3u);
+
+  const Json& unknown = run.objects[0];
+  EXPECT_EQ(unknown.at("format"), Json::parse(R"({"name":null,"version":150,"prefix":null,)"
+                                              R"("complevel":null,"complevel_source":null})"));
+  EXPECT_EQ(unknown.at("deathmatch"), nullptr);
+  EXPECT_EQ(unknown.at("viewer"), 0);
+  EXPECT_EQ(unknown.at("tics"), 3);
+
+  const Json& cut_short = run.objects[1];
+  EXPECT_EQ(cut_short.at("end_marker"), false);
+  EXPECT_EQ(cut_short.at("warnings"), Json::array({"no end marker: the demo may be cut short"}));
+
+  const Json& signed_demo = run.objects[2];
+  EXPECT_EQ(signed_demo.at("format").at("complevel"), 7);
+  EXPECT_EQ(signed_demo.at("format").at("complevel_source"), "footer");
+  EXPECT_EQ(
+      signed_demo.at("footer"),
+      Json::parse(R"({"kind":"pwad","port":"port \u00e9","command_line":)" +
+                  Json(command_line).dump() +
+                  R"(,"iwad":"C:\\My WADs\\doom2.wad","files":["a b.wad","c.wad"],)"
+                  R"("deh":["d.deh"],"complevel":"7","options":["-complevel","007","-skill","4"],)"
+                  R"("lumps":["FEATURES","PORTNAME","CMDLINE"]})"));
+  EXPECT_EQ(signed_demo.at("signature"),
+            Json::parse(R"({"features":["Pausing","Crosshair"],"valid":false})"));
+  EXPECT_NE(run.output.find(R"("port":"port \u00e9")"), std::string::npos);
+}
 
 // A folder stands for the demos below it, in byte order; dsda-doom's verdict on each signature,
 // and its turbo, stroller and tic count, are what the objects say.
