@@ -55,8 +55,8 @@ std::vector<NamedDemo> demos_named(const std::vector<std::string>& names,
   return demos;
 }
 
-// Reads and prints what is asked of one demo: its report and statistics, then its tic lines
-// (under the file's name when several demos are listed and there is no report to name it).
+// Reads and prints what is asked of one demo: its report and statistics, then its tic lines (after
+// an empty line, or under the file's name when several demos are listed and there is no report).
 // Raises RunFailure when it cannot; a file that is no demo, or whose header has no player, fails
 // before anything of it is printed.
 void show_demo(const InputRequest& request, bool name_tic_lines, NamedDemo& demo,
@@ -71,7 +71,10 @@ void show_demo(const InputRequest& request, bool name_tic_lines, NamedDemo& demo
     console::print_statistics(console, stats::read_demo_statistics(*file));
   }
   if (request.tics) {
-    if (name_tic_lines && !request.stats) {
+    // An empty line parts the tic lines from the figures' last table.
+    if (request.stats) {
+      console.print_text("", PrintEnding::end_line);
+    } else if (name_tic_lines) {
       console.print_text("File Name   : " + demo.shown, PrintEnding::end_line);
     }
     console::print_tic_lines(console, *file);
