@@ -97,16 +97,25 @@ struct RunOutput {
   std::string diagnostics;
 };
 
-RunOutput run_second_form(const std::vector<std::string>& arguments, testing::MemoryFiles& files) {
+// What a run prints and tells, on a stream 80 columns wide.
+template <typename Run>
+RunOutput captured(const Run& run_on) {
   RunOutput run;
   testing::StringSink sink;
   testing::StringSink diagnostics;
   {
     console::ConsoleWriter console(console::Destination::stream, 80, sink);
-    run.status = app::run_arguments(arguments, console, files, diagnostics);
+    run.status = run_on(console, diagnostics);
   }
   run.output = sink.text;
   run.diagnostics = diagnostics.text;
+  return run;
+}
+
+RunOutput run_second_form(const std::vector<std::string>& arguments, testing::MemoryFiles& files) {
+  const RunOutput run = captured([&](console::ConsoleWriter& console, console::ByteSink& told) {
+    return app::run_arguments(arguments, console, files, told);
+  });
   require(run.status == 0 || run.status == 1, "an exit status other than 0 or 1");
   require(files.open_count() == 0, "a file left open at the end of the run");
   require(fuzzing::line_ends_are_pairs(run.output), "a lone carriage return or line feed");
@@ -114,16 +123,9 @@ RunOutput run_second_form(const std::vector<std::string>& arguments, testing::Me
 }
 
 RunOutput run_first_form(const std::string& name, testing::MemoryFiles& files) {
-  RunOutput run;
-  testing::StringSink sink;
-  testing::StringSink diagnostics;
-  {
-    console::ConsoleWriter console(console::Destination::stream, 80, sink);
-    run.status = app::run(name, console, files, diagnostics);
-  }
-  run.output = sink.text;
-  run.diagnostics = diagnostics.text;
-  return run;
+  return captured([&](console::ConsoleWriter& console, console::ByteSink& told) {
+    return app::run(name, console, files, told);
+  });
 }
 
 std::vector<std::string_view> lines_of(std::string_view text) {
