@@ -88,3 +88,30 @@ write("json", "files_and_patches", one_player + bytes(8) + b"\x80" + pwad([
 write("json", "not_utf8", one_player + bytes(8) + b"\x80" + pwad([
     (b"PORT\xe9", b"caf\xe9 \xc3\x28"), (b"CMDLINE", b"-file \xff\xfe.wad")]))
 write("json", "unknown_format", bytes([150, 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0]) + bytes(8) + b"\x80")
+
+
+# The second form's fuzzer: flags (bit 0 --stats, 1 --tics, 2 a folder, 3 a missing name, 4 small
+# letters, 5 a failing read), the file count less one, the failing read, then the files, each but
+# the last after its 2-byte length.
+def input_seed(files, stats=True, tics=False, folder=False, missing=False, small=False, fail=None):
+    flags = stats | tics << 1 | folder << 2 | missing << 3 | small << 4 | (fail is not None) << 5
+    data = bytes([flags, len(files) - 1, fail or 0])
+    for i, file in enumerate(files):
+        data += (struct.pack("<H", len(file)) if i + 1 < len(files) else b"") + file
+    return data
+
+
+longturn = (fixtures / "LONGTURN.LMP").read_bytes()
+actions = (fixtures / "ACTIONS.LMP").read_bytes()
+turbo = (fixtures / "TURBO.LMP").read_bytes()
+sample = (examples / "FD1DEMO1.LMP").read_bytes()
+two_players = (formats / "MP13.LMP").read_bytes()
+write("input_run", "stats_longturn", input_seed([longturn]))
+write("input_run", "tics_longturn", input_seed([longturn], stats=False, tics=True))
+write("input_run", "both_three", input_seed([longturn, actions, turbo], tics=True))
+write("input_run", "folder_missing", input_seed([sample, two_players], folder=True, missing=True))
+write("input_run", "tics_named", input_seed([two_players, sample], stats=False, tics=True,
+                                            small=True, missing=True))
+write("input_run", "failing_read", input_seed([longturn, sample], tics=True, fail=3))
+write("input_run", "no_player", input_seed([one_player[:9] + bytes(4) + b"\x80", longturn]))
+write("input_run", "failing_statistics_read", input_seed([longturn], fail=2))

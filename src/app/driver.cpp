@@ -167,6 +167,9 @@ int input_run_to_status(const InputRequest& request, console::ConsoleWriter& con
   } catch (const std::bad_alloc&) {
     tell(diagnostics, program_name, "out of memory");
     return report_untrapped_failure(console, "Out of memory");
+  } catch (...) {
+    tell(diagnostics, program_name, "internal error");
+    return report_untrapped_failure(console, "Internal error");
   }
 }
 

@@ -22,10 +22,10 @@ namespace {
 
 using console::PrintEnding;
 
-// Reads and prints what is asked of one demo: its report and statistics, then its tic lines
-// (under the file's name when several demos are listed and there is no report to name it).
+// Reads and prints what is asked of one demo: its report and statistics, then its tic lines (after
+// an empty line, or under the file's name when several demos are listed and there is no report).
 // Raises RunFailure when it cannot; a file that is no demo, or whose header has no player, fails
-// before anything of it is printed.
+// before anything of it is printed, and so does a read that fails before the tic lines.
 void show_demo(const InputRequest& request, bool name_tic_lines, NamedDemo& demo,
                console::ConsoleWriter& console, platform::FileAccess& files) {
   const std::unique_ptr<platform::OpenFile> file =
@@ -33,12 +33,18 @@ void show_demo(const InputRequest& request, bool name_tic_lines, NamedDemo& demo
   if (file->opened_by_bare_name()) demo.shown.resize(demo.shown.size() - demo_extension.size());
   const demo::DemoHeader header = demo::read_demo_header(*file);
   if (request.stats) {
+    // The figures are read before the report is printed, so that a read that fails leaves
+    // nothing of the demo but its note.
+    const stats::DemoStatistics statistics = stats::read_demo_statistics(*file);
     console::print_report(console, {demo.shown, false, false}, header, {});
     console.print_text("", PrintEnding::end_line);
-    console::print_statistics(console, stats::read_demo_statistics(*file));
+    console::print_statistics(console, statistics);
   }
   if (request.tics) {
-    if (name_tic_lines && !request.stats) {
+    // An empty line parts the tic lines from the figures' last table.
+    if (request.stats) {
+      console.print_text("", PrintEnding::end_line);
+    } else if (name_tic_lines) {
       console.print_text("File Name   : " + demo.shown, PrintEnding::end_line);
     }
     console::print_tic_lines(console, *file);

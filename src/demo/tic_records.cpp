@@ -106,10 +106,11 @@ std::size_t parse_record(std::span<const std::uint8_t> bytes, const TicLayout& l
     record.full_turn = static_cast<std::int16_t>(record.turn * 256);
     record.buttons = bytes[3];
   }
-  record.actions = {};
+  // Without action bytes the record's actions stay as they were made: none.
   if (!layout.action_bytes) return size;
   std::size_t at = size;
   TicActions& actions = record.actions;
+  actions = {};
   actions.bits = bytes[at++];
   // The data follow in the order of their bits.
   const std::size_t data = ((actions.bits & action_save) != 0 ? 1 : 0) +
@@ -163,31 +164,35 @@ TicRecordsEnd read_tic_records(platform::OpenFile& file, const TicLayout& layout
     stream.hand_over();
     return end;
   }
+  // The present slots in order, and a record of each one's on this tic.
+  std::array<std::uint8_t, player_slots> slots{};
+  std::size_t players = 0;
+  for (std::size_t slot = 0; slot < player_slots; ++slot) {
+    if (layout.present[slot]) slots[players++] = static_cast<std::uint8_t>(slot);
+  }
   std::array<TicRecord, player_slots> tic{};
   while (true) {
     const std::span<const std::uint8_t> bytes = stream.ahead(largest_tic);
     std::size_t at = 0;
-    std::size_t count = 0;
-    for (std::size_t slot = 0; slot < player_slots; ++slot) {
-      if (!layout.present[slot]) continue;
+    for (std::size_t i = 0; i < players; ++i) {
       if (at < bytes.size() && bytes[at] == end_marker) {
         end.marker = stream.offset() + at;
         stream.consume(at + 1);
         stream.hand_over();
         return end;
       }
-      TicRecord& record = tic[count++];
+      TicRecord& record = tic[i];
       const std::size_t size = parse_record(bytes.subspan(at), layout, record);
       if (size == 0) {
         stream.hand_over();
         return end;
       }
       record.tic = end.tics;
-      record.player = static_cast<std::uint8_t>(slot);
+      record.player = slots[i];
       at += size;
     }
     stream.consume(at);
-    for (std::size_t i = 0; i < count; ++i) visit(tic[i]);
+    for (std::size_t i = 0; i < players; ++i) visit(tic[i]);
     ++end.tics;
   }
 }

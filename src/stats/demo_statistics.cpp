@@ -42,11 +42,9 @@ DemoStatistics read_demo_statistics(platform::OpenFile& file) {
     tally_of[slot] = tallies.size();
     tallies.emplace_back(slot, layout.boom_weapons);
   }
-  Md5 hash;
   const demo::TicRecordsEnd end = demo::read_tic_records(
       file, layout,
-      [&](const demo::TicRecord& record) { tallies[tally_of[record.player]].add(record); },
-      [&](std::span<const std::uint8_t> bytes) { hash.update(bytes); });
+      [&](const demo::TicRecord& record) { tallies[tally_of[record.player]].add(record); });
 
   DemoStatistics statistics;
   statistics.action_bytes = layout.action_bytes;
@@ -65,17 +63,17 @@ DemoStatistics read_demo_statistics(platform::OpenFile& file) {
     marker.reset();
     if (*format.stored_marker < file.length()) {
       file.read_at(*format.stored_marker, byte);
-      if (byte[0] == demo::end_marker) {
-        marker = *format.stored_marker;
-        hash = hash_through(file, *marker);
-      }
+      if (byte[0] == demo::end_marker) marker = *format.stored_marker;
     }
   }
   if (!marker) return statistics;
   const std::optional<demo::FooterLumps> lumps = demo::read_footer_lumps(file, *marker);
   if (!lumps) return statistics;
   statistics.mouselook.lump = lumps->mouselook;
-  statistics.signature = check_signature(lumps->features, hash);
+  // The demo's bytes are hashed only when there is a signature to check them against: a second
+  // read, from the page cache, costs less than hashing every demo.
+  statistics.signature =
+      check_signature(lumps->features, lumps->features ? hash_through(file, *marker) : Md5{});
   return statistics;
 }
 

@@ -1,5 +1,6 @@
 // What a whole demo's input shows: every present player's figures, whether the player looked up
-// or down, and dsda-doom's signature. One pass over the file, memory the same whatever its length.
+// or down, and dsda-doom's signature. One pass over the records, and one more over the bytes of a
+// demo with a signature to check; memory the same whatever its length.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 #include "stats/md5.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 namespace veldrix::stats {
@@ -23,6 +24,30 @@ constexpr std::uint32_t sines[64] = {
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 
+// The word each step adds: in order in the first round, then (5i + 1), (3i + 5) and 7i mod 16.
+constexpr std::array<std::uint8_t, 64> step_words = [] {
+  std::array<std::uint8_t, 64> words{};
+  for (std::size_t i = 0; i < 16; ++i) {
+    words[i] = static_cast<std::uint8_t>(i);
+    words[16 + i] = static_cast<std::uint8_t>((5 * i + 1) % 16);
+    words[32 + i] = static_cast<std::uint8_t>((3 * i + 5) % 16);
+    words[48 + i] = static_cast<std::uint8_t>((7 * i) % 16);
+  }
+  return words;
+}();
+
+// The four steps of a round from step first on, each written for the variable it changes, so
+// that no value moves between the four.
+template <int Round, typename Mix>
+void four_steps(std::size_t first, const std::uint32_t* words, std::uint32_t& a, std::uint32_t& b,
+                std::uint32_t& c, std::uint32_t& d, Mix mix) {
+  const auto at = [&](std::size_t i) { return sines[first + i] + words[step_words[first + i]]; };
+  a = b + std::rotl(a + mix(b, c, d) + at(0), shifts[Round][0]);
+  d = a + std::rotl(d + mix(a, b, c) + at(1), shifts[Round][1]);
+  c = d + std::rotl(c + mix(d, a, b) + at(2), shifts[Round][2]);
+  b = c + std::rotl(b + mix(c, d, a) + at(3), shifts[Round][3]);
+}
+
 }  // namespace
 
 Md5::Md5() : state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476} {}
@@ -34,34 +59,21 @@ void Md5::transform(const std::uint8_t* block) {
                std::uint32_t{block[4 * i + 2]} << 16 | std::uint32_t{block[4 * i + 3]} << 24;
   }
   std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-  for (std::size_t step = 0; step < 64; ++step) {
-    const std::size_t round = step / 16;
-    std::uint32_t mixed = 0;
-    std::size_t word = 0;
-    switch (round) {
-      case 0:
-        mixed = (b & c) | (~b & d);
-        word = step;
-        break;
-      case 1:
-        mixed = (d & b) | (~d & c);
-        word = (5 * step + 1) % 16;
-        break;
-      case 2:
-        mixed = b ^ c ^ d;
-        word = (3 * step + 5) % 16;
-        break;
-      default:
-        mixed = c ^ (b | ~d);
-        word = (7 * step) % 16;
-        break;
-    }
-    const std::uint32_t sum = a + mixed + sines[step] + words[word];
-    a = d;
-    d = c;
-    c = b;
-    b += std::rotl(sum, shifts[round][step % 4]);
-  }
+  // F and G in forms with fewer steps after the newest value x: F's (x & y) | (~x & z) as a
+  // choice through one mask, and G's two halves, which share no bit, added so that the half
+  // without x joins the sum early.
+  const auto f = [](std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return z ^ (x & (y ^ z));
+  };
+  const auto g = [](std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+    return (z & x) + (~z & y);
+  };
+  const auto h = [](std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; };
+  const auto i = [](std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (x | ~z); };
+  for (std::size_t step = 0; step < 16; step += 4) four_steps<0>(step, words, a, b, c, d, f);
+  for (std::size_t step = 16; step < 32; step += 4) four_steps<1>(step, words, a, b, c, d, g);
+  for (std::size_t step = 32; step < 48; step += 4) four_steps<2>(step, words, a, b, c, d, h);
+  for (std::size_t step = 48; step < 64; step += 4) four_steps<3>(step, words, a, b, c, d, i);
   state_[0] += a;
   state_[1] += b;
   state_[2] += c;

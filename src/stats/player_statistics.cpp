@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <utility>
 
 #include "demo/tic_buttons.hpp"
 
@@ -42,18 +43,17 @@ void PlayerTally::add(const demo::TicRecord& record) {
   const int forward = std::abs(int{record.forward});
   const int side = std::abs(int{record.side});
   const int turn = std::abs(int{record.turn});
-  const demo::TicButtons buttons = demo::decode_buttons(record.buttons, boom_weapons_);
 
-  Seen seen;
+  Seen& seen = next();
   seen.present = true;
   seen.index = f.tics++;
   seen.forward = record.forward;
   seen.side = record.side;
   seen.turn = record.turn;
   seen.sr50 = is_sr50(forward, side);
-  seen.fire = buttons.fire;
-  seen.use = buttons.use;
-  seen.weapon = buttons.weapon != 0;
+  // Most records press no button and carry no action: they need neither decoded.
+  seen.held = record.buttons != 0 ? count_buttons(record.buttons) : 0;
+  if (record.actions.bits != 0) count_actions(record.actions);
 
   if (forward != 0 || side != 0) {
     ++f.moving_tics;
@@ -70,6 +70,13 @@ void PlayerTally::add(const demo::TicRecord& record) {
   f.stroller = f.stroller && side == 0 && forward <= stroller_forward;
   if (seen.sr50 && record.turn != 0 && record.turn != turn_180) ++f.sr50_on_turns;
 
+  ++pushed_;
+  judge_middle();
+}
+
+std::uint8_t PlayerTally::count_buttons(std::uint8_t byte) {
+  PlayerStatistics& f = figures_;
+  const demo::TicButtons buttons = demo::decode_buttons(byte, boom_weapons_);
   switch (buttons.special) {
     case demo::SpecialTic::pause:
       ++f.pauses;
@@ -87,40 +94,55 @@ void PlayerTally::add(const demo::TicRecord& record) {
       break;
   }
   if (buttons.join) ++f.joins;
+  // Each flag taken on its own: a copy of adjacent flags as one wider word would wait on the byte
+  // stores that made them.
+  return static_cast<std::uint8_t>((buttons.fire ? fire_held : 0) | (buttons.use ? use_held : 0) |
+                                   (buttons.weapon != 0 ? weapon_held : 0));
+}
 
-  const demo::TicActions& actions = record.actions;
-  ActionCounts& counts = f.actions;
+void PlayerTally::count_actions(const demo::TicActions& actions) {
+  ActionCounts& counts = figures_.actions;
   if ((actions.bits & demo::action_jump) != 0) ++counts.jumps;
   if ((actions.bits & demo::action_save) != 0) ++counts.saves[actions.save_slot];
   if ((actions.bits & demo::action_load) != 0) ++counts.loads[actions.load_slot];
   if ((actions.bits & demo::action_god) != 0) ++counts.god;
   if ((actions.bits & demo::action_noclip) != 0) ++counts.noclip;
   if ((actions.bits & demo::action_look) != 0) ++counts.looks;
-
-  push(seen);
 }
 
 PlayerStatistics PlayerTally::finish() {
-  for (std::size_t i = 0; i < middle; ++i) push(Seen{});
+  for (std::size_t i = 0; i < middle; ++i) {
+    next() = Seen{};
+    ++pushed_;
+    judge_middle();
+  }
   return figures_;
 }
 
-void PlayerTally::push(const Seen& seen) {
-  std::shift_left(window_.begin(), window_.end(), 1);
-  window_.back() = seen;
-  judge_middle();
+inline bool PlayerTally::near_sr50() const {
+  for (std::size_t place = 0; place < window_size; ++place) {
+    if (window_at(place).sr50) return true;
+  }
+  return false;
 }
 
-void PlayerTally::judge_middle() {
-  const Seen& now = window_[middle];
+inline void PlayerTally::judge_middle() {
+  const Seen& now = window_at(middle);
   if (!now.present) return;
-  const Seen& before = window_[middle - 1];
-  const Seen& after = window_[middle + 1];
+  const Seen& before = window_at(middle - 1);
+  const Seen& after = window_at(middle + 1);
   PlayerStatistics& f = figures_;
 
-  count_press(f.use, before.use, now.use, after.use);
-  count_press(f.fire, before.fire, now.fire, after.fire);
-  count_press(f.weapon, before.weapon, now.weapon, after.weapon);
+  if (now.held != 0) {
+    const auto held = [](const Seen& seen, std::uint8_t button) {
+      return (seen.held & button) != 0;
+    };
+    for (const auto& [presses, button] :
+         {std::pair{&f.use, use_held}, std::pair{&f.fire, fire_held},
+          std::pair{&f.weapon, weapon_held}}) {
+      count_press(*presses, held(before, button), held(now, button), held(after, button));
+    }
+  }
 
   const int turn = std::abs(now.turn);
   if (turn > big_turn) {
@@ -136,7 +158,7 @@ void PlayerTally::judge_middle() {
 
   const int side = std::abs(now.side);
   if (std::abs(now.forward) == full_speed && side != 0 && side != strafe_40 && side != full_speed &&
-      std::any_of(window_.begin(), window_.end(), [](const Seen& s) { return s.sr50; })) {
+      near_sr50()) {
     ++f.bad_straferun[static_cast<std::size_t>(side)];
     f.bad_straferun_cost +=
         1 - std::sqrt(double(full_speed * full_speed + side * side)) / sr50_length;

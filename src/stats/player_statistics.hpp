@@ -87,18 +87,32 @@ class PlayerTally {
     int side = 0;
     int turn = 0;
     bool sr50 = false;
-    bool fire = false;
-    bool use = false;
-    bool weapon = false;
+    std::uint8_t held = 0;  // the buttons held: fire_held, use_held, weapon_held
   };
+  static constexpr std::uint8_t fire_held = 0x01;
+  static constexpr std::uint8_t use_held = 0x02;
+  static constexpr std::uint8_t weapon_held = 0x04;
   static constexpr std::size_t window_size = 7;
   static constexpr std::size_t middle = 3;
+  // The window lives in a ring a power of two long: a record is written once, in its place.
+  static constexpr std::size_t ring_size = 8;
 
-  void push(const Seen& seen);
+  // The window's record at place: 0 the oldest, window_size - 1 the newest.
+  const Seen& window_at(std::size_t place) const {
+    return ring_[(pushed_ + place - window_size) % ring_size];
+  }
+  // The place of the next record, which takes the window's oldest out of it.
+  Seen& next() { return ring_[pushed_ % ring_size]; }
+  // Counts the special tics and joins of a buttons byte; gives the buttons held as bits.
+  std::uint8_t count_buttons(std::uint8_t byte);
+  void count_actions(const demo::TicActions& actions);
+  // Whether a record of the window is SR50.
+  bool near_sr50() const;
   void judge_middle();
 
   bool boom_weapons_;
-  std::array<Seen, window_size> window_{};
+  std::array<Seen, ring_size> ring_{};
+  std::uint64_t pushed_ = 0;  // records put in the window, the empty ones after the last included
   PlayerStatistics figures_;
 };
 

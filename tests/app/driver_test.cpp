@@ -42,6 +42,18 @@ RunOutcome run_on(std::string_view tail, MemoryFiles& files,
   return {status, sink.text, errors.text};
 }
 
+// A run of the program's arguments, such as the second form's.
+RunOutcome run_arguments_on(std::span<const std::string> arguments, platform::FileAccess& files) {
+  StringSink sink;
+  StringSink errors;
+  int status = -1;
+  {
+    console::ConsoleWriter writer(console::Destination::stream, 80, sink);
+    status = run_arguments(arguments, writer, files, errors);
+  }
+  return {status, sink.text, errors.text};
+}
+
 TEST(Driver, HelpRequestShowsTheUsageScreenOnly) {
   MemoryFiles files;
   for (const std::string_view tail : {"", "  ", "/?", "-?", "--help", "-H"}) {
@@ -216,6 +228,42 @@ TEST(Driver, UntrappedFailureIsReportedAndEndsWithStatusOne) {
                                          : "veldrix: DEMO.LMP: internal error\n");
     EXPECT_EQ(sink.text, out_of_memory ? "\r\nOut of memory in module VELDRIX\r\n"
                                        : "\r\nInternal error in module VELDRIX\r\n");
+  }
+  // The second form the same way, under the program's name.
+  for (const bool out_of_memory : {true, false}) {
+    BrokenFiles files(out_of_memory);
+    const std::vector<std::string> arguments = {"--stats", "demo"};
+    const RunOutcome result = run_arguments_on(arguments, files);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, out_of_memory ? "veldrix: VELDRIX: out of memory\n"
+                                           : "veldrix: VELDRIX: internal error\n");
+    EXPECT_EQ(result.output, out_of_memory ? "\r\nOut of memory in module VELDRIX\r\n"
+                                           : "\r\nInternal error in module VELDRIX\r\n");
+  }
+}
+
+// A read that fails while a demo's report and figures are being read leaves nothing of that demo
+// but its note, whichever read it is; the demo after it prints as it prints alone.
+TEST(Driver, SecondFormNotesAFailedReadInPlaceOfTheDemo) {
+  MemoryFiles files;
+  files.files["A.LMP"] = demo_bytes(header_bytes({109, 2, 1, 3, 0, 0, 0, 0, 0, 1}), 35);
+  files.files["B.LMP"] = demo_bytes(header_bytes({109, 2, 1, 4, 0, 0, 0, 0, 0, 1}), 70);
+  const std::vector<std::string> a_alone = {"--stats", "a"};
+  ASSERT_EQ(run_arguments_on(a_alone, files).status, 0);
+  const std::size_t reads_of_a = files.reads;
+  const std::vector<std::string> b_alone = {"--stats", "b"};
+  const std::string b_output = run_arguments_on(b_alone, files).output;
+  ASSERT_GT(reads_of_a, 2u);
+
+  const std::vector<std::string> both = {"--stats", "a", "b"};
+  for (std::size_t read = 0; read < reads_of_a; ++read) {
+    SCOPED_TRACE(read);
+    files.reads = 0;
+    files.failing_read = read;
+    const RunOutcome result = run_arguments_on(both, files);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.errors, "veldrix: A.LMP: Input/output error\n");
+    EXPECT_EQ(result.output, "Error       : A.LMP: Input/output error\r\n\r\n" + b_output);
   }
 }
 

@@ -51,7 +51,7 @@ std::string engine_signature(SignatureVerdict verdict) {
 
 TEST(EngineVerdicts, SignatureTurboStrollerAndTicsAgreeWithDsdaDoom) {
   const std::vector<Row> rows = engine_values();
-  ASSERT_EQ(rows.size(), 16u);
+  ASSERT_EQ(rows.size(), 18u);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.at("file"));
     const std::unique_ptr<platform::OpenFile> file = platform::system_files().open_file(

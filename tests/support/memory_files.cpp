@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/ascii_case.hpp"
+
 namespace veldrix::testing {
 
 class MemoryFiles::File final : public platform::OpenFile {
@@ -19,6 +21,7 @@ class MemoryFiles::File final : public platform::OpenFile {
  private:
   platform::FileResult<std::size_t> read_up_to(std::uint64_t offset,
                                                std::span<std::uint8_t> out) override {
+    if (files_.failing_read == files_.reads++) return {std::nullopt, "Input/output error"};
     const Bytes& bytes = files_.files.at(name_);
     if (offset >= bytes.size()) return {0};
     const std::size_t count = std::min<std::size_t>(out.size(), bytes.size() - offset);
@@ -72,6 +75,21 @@ platform::FileResult<std::unique_ptr<platform::OpenFile>> MemoryFiles::open_exis
   auto file = std::make_unique<File>(*this, stored, mode);
   if (stored != name.typed) file->set_found_by_other_spelling(stored);
   return {std::move(file)};
+}
+
+std::optional<std::vector<std::string>> MemoryFiles::demo_files_in(const std::string& path) {
+  const std::string folder = path.ends_with('/') ? path : path + '/';
+  bool found = false;
+  std::vector<std::string> demos;
+  for (const auto& [name, bytes] : files) {  // a map: in byte order
+    if (!name.starts_with(folder)) continue;
+    found = true;
+    if (name.size() >= 4 && upper_cased(name.substr(name.size() - 4)) == ".LMP") {
+      demos.push_back(name);
+    }
+  }
+  if (!found) return std::nullopt;
+  return demos;
 }
 
 bool MemoryFiles::is_locked(const std::string& name) const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ namespace veldrix::testing {
 
 // A name is looked up as typed, then upper-cased; a failure gives the message a POSIX system
 // would. Only a file open for reading and writing can be locked, and only by one open file at
-// once.
+// once. A folder is a path some stored names start with, followed by "/".
 class MemoryFiles final : public platform::FileAccess {
  public:
   MemoryFiles() = default;
@@ -25,6 +26,8 @@ class MemoryFiles final : public platform::FileAccess {
   std::map<std::string, Bytes> files;
   std::set<std::string> read_only;
   bool lock_fails = false;  // every lock fails, as on a file system that has no locks
+  // The read (counted from 0 over all files) that fails with an input/output error.
+  std::optional<std::size_t> failing_read;
 
   std::size_t open_count() const { return open_.size(); }
   // Whether a file open now holds the lock of the file stored under name.
@@ -32,6 +35,11 @@ class MemoryFiles final : public platform::FileAccess {
   std::size_t opens = 0;
   std::size_t writes = 0;
   std::size_t locks = 0;
+  std::size_t reads = 0;
+
+  // The stored names below path ending in ".lmp" in any case, in byte order; nothing when no
+  // stored name is below it.
+  std::optional<std::vector<std::string>> demo_files_in(const std::string& path) override;
 
  private:
   class File;  // one open file, in the set below until it is closed
