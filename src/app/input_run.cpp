@@ -8,7 +8,7 @@
 #include "app/run_end.hpp"
 #include "app/usage_screen.hpp"
 #include "common/ascii_case.hpp"
-#include "common/run_failure.hpp"
+#include "common/outcome.hpp"
 #include "console/report.hpp"
 #include "console/stats_report.hpp"
 #include "console/tic_lines.hpp"
@@ -56,27 +56,34 @@ std::vector<NamedDemo> demos_named(const std::vector<std::string>& names,
 }
 
 // Reads and prints what is asked of one demo: its report and statistics, then its tic lines
-// (under the file's name when several demos are listed and there is no report to name it).
-// Raises RunFailure when it cannot; a file that is no demo, or whose header has no player, fails
-// before anything of it is printed.
-void show_demo(const InputRequest& request, bool name_tic_lines, NamedDemo& demo,
-               console::ConsoleWriter& console, platform::FileAccess& files) {
-  const std::unique_ptr<platform::OpenFile> file =
+// (under the file's name when several demos are listed and there is no report to name it). Gives
+// back the failure when it cannot; a file that is no demo, or whose header has no player, fails
+// before anything of it is printed. The file is closed on every way out.
+Outcome<void> show_demo(const InputRequest& request, bool name_tic_lines, NamedDemo& demo,
+                        console::ConsoleWriter& console, platform::FileAccess& files) {
+  Outcome<std::unique_ptr<platform::OpenFile>> opened =
       files.open_file(demo.name, platform::OpenMode::read_only);
+  if (!opened) return std::move(opened).failure();
+  const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
   if (file->opened_by_bare_name()) demo.shown.resize(demo.shown.size() - demo_extension.size());
-  const demo::DemoHeader header = demo::read_demo_header(*file);
+  const Outcome<demo::DemoHeader> header = demo::read_demo_header(*file);
+  if (!header) return header.failure();
   if (request.stats) {
-    console::print_report(console, {demo.shown, false, false}, header, {});
+    console::print_report(console, {demo.shown, false, false}, *header, {});
     console.print_text("", PrintEnding::end_line);
-    console::print_statistics(console, stats::read_demo_statistics(*file));
+    const Outcome<stats::DemoStatistics> statistics = stats::read_demo_statistics(*file);
+    if (!statistics) return statistics.failure();
+    console::print_statistics(console, *statistics);
   }
   if (request.tics) {
     if (name_tic_lines && !request.stats) {
       console.print_text("File Name   : " + demo.shown, PrintEnding::end_line);
     }
-    console::print_tic_lines(console, *file);
+    if (Outcome<demo::TicRecordsEnd> end = console::print_tic_lines(console, *file); !end) {
+      return std::move(end).failure();
+    }
   }
-  file->close();
+  return file->close();
 }
 
 }  // namespace
@@ -88,10 +95,10 @@ int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
   for (NamedDemo& demo : demos) {
     // An empty line parts one demo from the next.
     if (&demo != demos.data()) console.print_text("", PrintEnding::end_line);
-    try {
-      show_demo(request, demos.size() > 1, demo, console, files);
-    } catch (const RunFailure& failure) {
-      const std::string reason = failure_reason(failure);
+    // A file that fails is noted in its place, and the next is read all the same.
+    if (const Outcome<void> shown = show_demo(request, demos.size() > 1, demo, console, files);
+        !shown) {
+      const std::string reason = failure_reason(shown.failure());
       diagnostics.write(diagnostic_line(demo.shown, reason));
       console.print_text("Error       : " + demo.shown + ": " + reason, PrintEnding::end_line);
       status = exit_failure;

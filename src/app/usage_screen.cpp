@@ -1,6 +1,5 @@
 #include "app/usage_screen.hpp"
 
-#include "app/run_end.hpp"
 #include "common/version.hpp"
 
 namespace veldrix::app {
@@ -22,7 +21,7 @@ std::string credit_line() {
   return line;
 }
 
-void show_usage(console::ConsoleWriter& console, int status, std::string diagnostic) {
+void print_usage_screen(console::ConsoleWriter& console) {
   const std::string syntax = "Syntax: " + std::string(program_name) + " [FILENAME] [Options]";
   const std::string_view lines[] = {
       syntax,
@@ -38,7 +37,6 @@ void show_usage(console::ConsoleWriter& console, int status, std::string diagnos
   };
   for (const std::string_view line : lines) console.print_text(line, PrintEnding::end_line);
   console.print_text(credit_line(), PrintEnding::end_line);
-  end_run(status, std::move(diagnostic));
 }
 
 void print_trailer(console::ConsoleWriter& console) {

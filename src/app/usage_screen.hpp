@@ -19,10 +19,8 @@ std::string version_line();
 // Program name, version and credit as one line.
 std::string credit_line();
 
-// Prints the usage screen and ends the run with status, telling diagnostic (when there is one)
-// on standard error; never returns.
-[[noreturn]] void show_usage(console::ConsoleWriter& console, int status,
-                             std::string diagnostic = {});
+// Prints the usage screen: the syntax, the options of both forms and the credit line.
+void print_usage_screen(console::ConsoleWriter& console);
 
 // The three lines that close a report.
 void print_trailer(console::ConsoleWriter& console);

@@ -25,6 +25,9 @@ class MemoryFiles final : public platform::FileAccess {
   std::map<std::string, Bytes> files;
   std::set<std::string> read_only;
   bool lock_fails = false;  // every lock fails, as on a file system that has no locks
+  // A read that takes in this byte of the file stored under the name fails, as on a disk with a
+  // bad sector there.
+  std::map<std::string, std::uint64_t> unreadable_byte;
 
   std::size_t open_count() const { return open_.size(); }
   // Whether a file open now holds the lock of the file stored under name.
