@@ -20,7 +20,8 @@ class OpenFile {
 
   // Fills out from offset; bytes past the end of the file read as 0. Fails with read_failed.
   Outcome<void> read_at(std::uint64_t offset, std::span<std::uint8_t> out);
-  // The file's length in bytes. Fails with length_failed.
+  // The file's length in bytes; the system's files give the length their open measured, once.
+  // Fails with length_failed.
   Outcome<std::uint64_t> length();
   // Writes all the bytes at offset. Fails with write_failed.
   Outcome<void> write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
