@@ -22,9 +22,11 @@ namespace {
 
 using console::PrintEnding;
 
-// What the end of a run needs to know of it.
+// What the end of a run needs to know of it: the tail as read, which the file-name text stands
+// in, and whether the header was rewritten.
 struct RunState {
-  std::string file_name_text;  // the run's current file-name text
+  CommandLine line;
+  std::string_view file_name_text;  // the run's current file-name text
   bool header_rewritten = false;
 };
 
@@ -33,38 +35,26 @@ RunEnd failed(RunFailure failure) {
   return {RunEndKind::failed, 0, std::move(failure)};
 }
 
-// The options of a run that goes on to the demo file, -WARP's level aside.
-RunOptions options_of(const CommandLine& line) {
-  RunOptions options;
-  options.view_requested = line.view_requested;
-  options.file_name = line.file_name;
-  options.typed_file_name = line.typed_file_name;
-  options.bare_file_name = line.bare_file_name;
-  options.bare_upper_name = line.bare_upper_name;
-  return options;
-}
-
-// The report on the demo file, patched first for -WARP and -VIEW. The file is opened once, for
-// reading and writing when the header is to be rewritten; a rewrite reports from the bytes it
-// read and wrote under its lock. The file is closed on every way out.
-RunEnd report_on_file(const RunOptions& options, RunState& state, console::ConsoleWriter& console,
-                      platform::FileAccess& files) {
-  platform::FileName file_name(options.typed_file_name, options.file_name);
-  file_name.bare = options.bare_file_name;
-  const bool rewriting = options.warp_requested || options.view_requested;
+// The report on the demo file, patched first for -WARP (to warp_level) and -VIEW. The file is
+// opened once, for reading and writing when the header is to be rewritten; a rewrite reports
+// from the bytes it read and wrote under its lock. The file is closed on every way out.
+RunEnd report_on_file(std::optional<std::int16_t> warp_level, RunState& state,
+                      console::ConsoleWriter& console, platform::FileAccess& files) {
+  const CommandLine& line = state.line;
+  platform::FileName file_name(line.typed_file_name, line.file_name);
+  file_name.bare = line.bare_file_name;
+  const bool rewriting = warp_level || line.view_requested;
   Outcome<std::unique_ptr<platform::OpenFile>> opened = files.open_file(
       file_name, rewriting ? platform::OpenMode::read_write : platform::OpenMode::read_only);
   if (!opened) return failed(std::move(opened).failure());
   const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
   // A file found by its bare name is named so from here on, in the report and by the trap.
-  if (file->opened_by_bare_name()) state.file_name_text = options.bare_upper_name;
+  if (file->opened_by_bare_name()) state.file_name_text = line.bare_upper_name;
 
   demo::RewriteOutcome outcome;
   if (rewriting) {
-    demo::RewriteRequest request;
-    if (options.warp_requested) request.new_map = options.warp_level;
-    request.move_viewer = options.view_requested;
-    Outcome<demo::RewriteOutcome> rewritten = demo::rewrite_demo_header(*file, request);
+    Outcome<demo::RewriteOutcome> rewritten =
+        demo::rewrite_demo_header(*file, {warp_level, line.view_requested});
     if (!rewritten) return failed(std::move(rewritten).failure());
     outcome = std::move(*rewritten);
     state.header_rewritten = true;
@@ -75,7 +65,7 @@ RunEnd report_on_file(const RunOptions& options, RunState& state, console::Conso
   }
   if (Outcome<void> closed = file->close(); !closed) return failed(std::move(closed).failure());
   console::print_report(console,
-                        {state.file_name_text, options.warp_requested, options.view_requested},
+                        {state.file_name_text, warp_level.has_value(), line.view_requested},
                         outcome.header, outcome.before);
   print_trailer(console);
   return {RunEndKind::reported};
@@ -87,22 +77,22 @@ RunEnd report_on_file(const RunOptions& options, RunState& state, console::Conso
 // -WARP while the level is read, then the name with ".LMP".
 RunEnd run_steps(std::string_view command_tail, RunState& state, console::ConsoleWriter& console,
                  platform::FileAccess& files) {
-  const CommandLine line = interpret_command_tail(command_tail);
+  state.line = interpret_command_tail(command_tail);
+  const CommandLine& line = state.line;
   state.file_name_text = line.normalised;
   if (line.request == TailRequest::help) return {RunEndKind::usage_asked};
   if (line.request == TailRequest::version) return {RunEndKind::version_asked};
-  RunOptions options = options_of(line);
+  std::optional<std::int16_t> warp_level;
   if (line.warp) {
     console.print_text(line.normalised, PrintEnding::end_line);
     state.file_name_text = line.warp->name_before;
     const Outcome<std::int16_t> level = read_level_text(line.warp->level_text);
     if (!level) return failed(level.failure());
     if (*level > highest_level) return {RunEndKind::level_too_high, *level};
-    options.warp_requested = true;
-    options.warp_level = *level;
+    warp_level = *level;
   }
-  state.file_name_text = options.file_name;
-  return report_on_file(options, state, console, files);
+  state.file_name_text = line.file_name;
+  return report_on_file(warp_level, state, console, files);
 }
 
 void tell(console::ByteSink& diagnostics, std::string_view name, std::string_view reason) {
@@ -111,7 +101,7 @@ void tell(console::ByteSink& diagnostics, std::string_view name, std::string_vie
 
 // What ended the steps, printed: the diagnostic of a failure goes to standard error, which is
 // written at once, before anything reaches standard output. Gives the run's exit status.
-int print_end(const RunEnd& end, const std::string& file_name_text, console::ConsoleWriter& console,
+int print_end(const RunEnd& end, std::string_view file_name_text, console::ConsoleWriter& console,
               console::ByteSink& diagnostics) {
   switch (end.kind) {
     case RunEndKind::reported:
@@ -127,15 +117,16 @@ int print_end(const RunEnd& end, const std::string& file_name_text, console::Con
            "level " + std::to_string(end.level) + " is higher than " +
                std::to_string(highest_level));
       // The text's own carriage return leaves an empty line before the usage screen.
-      console.print_text("Error: Level number too high:" + console::number_text(end.level) + "\r",
-                         PrintEnding::end_line);
+      console.print_joined(
+          {"Error: Level number too high:", console::NumberText(end.level).view(), "\r"},
+          PrintEnding::end_line);
       print_usage_screen(console);
       return exit_failure;
     case RunEndKind::failed:
       // The failure trap: the same message on standard output whatever failed.
       tell(diagnostics, file_name_text, failure_reason(end.failure));
-      console.print_text("Error: Could Not Open File: " + file_name_text + "\r",
-                         PrintEnding::end_line);
+      console.print_joined({"Error: Could Not Open File: ", file_name_text, "\r"},
+                           PrintEnding::end_line);
       print_usage_screen(console);
       return exit_failure;
   }

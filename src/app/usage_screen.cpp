@@ -14,17 +14,14 @@ std::string version_line() {
   return line;
 }
 
-std::string credit_line() {
-  std::string line = version_line();
-  line += ", by ";
-  line += credit_text;
-  return line;
+void print_credit_line(console::ConsoleWriter& console) {
+  console.print_joined({program_name, " ", version_prefix, version_number, ", by ", credit_text},
+                       PrintEnding::end_line);
 }
 
 void print_usage_screen(console::ConsoleWriter& console) {
-  const std::string syntax = "Syntax: " + std::string(program_name) + " [FILENAME] [Options]";
+  console.print_joined({"Syntax: ", program_name, " [FILENAME] [Options]"}, PrintEnding::end_line);
   const std::string_view lines[] = {
-      syntax,
       "You do not need to add the extenstion .LMP\r",
       "Available Options are:",
       "-WARP [Level #] - Changes the Level number in the LMP",
@@ -36,12 +33,12 @@ void print_usage_screen(console::ConsoleWriter& console) {
       " == ",
   };
   for (const std::string_view line : lines) console.print_text(line, PrintEnding::end_line);
-  console.print_text(credit_line(), PrintEnding::end_line);
+  print_credit_line(console);
 }
 
 void print_trailer(console::ConsoleWriter& console) {
   console.print_text(" == ", PrintEnding::end_line);
-  console.print_text(credit_line(), PrintEnding::end_line);
+  print_credit_line(console);
   console.print_text("Use /? for a list of Command-Line options", PrintEnding::end_line);
 }
 

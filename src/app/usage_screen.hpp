@@ -17,7 +17,7 @@ inline constexpr std::string_view credit_text = "the VELDRIX developers";
 std::string version_line();
 
 // Program name, version and credit as one line.
-std::string credit_line();
+void print_credit_line(console::ConsoleWriter& console);
 
 // Prints the usage screen: the syntax, the options of both forms and the credit line.
 void print_usage_screen(console::ConsoleWriter& console);

@@ -1,10 +1,14 @@
 // The console writer: every text the tool shows goes through it, item by item.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "console/pending_bytes.hpp"
 
 namespace veldrix::console {
 
@@ -29,6 +33,20 @@ std::string visible_text(std::string_view text);
 // A number's text: its sign position (a blank, or "-" for a negative value) and its digits.
 std::string number_text(std::int64_t value);
 
+// The same text in a buffer of its own, with room for one character more after it.
+class NumberText {
+ public:
+  explicit NumberText(std::int64_t value);
+  std::string_view view() const { return {characters_.data() + start_, end_ - start_}; }
+  // The text followed by a blank: the item print_number prints.
+  std::string_view with_blank();
+
+ private:
+  std::array<char, 22> characters_;  // a sign, 19 digits at the most, and the blank
+  std::size_t start_;
+  std::size_t end_;
+};
+
 class ConsoleWriter {
  public:
   ConsoleWriter(Destination destination, int width, ByteSink& sink);
@@ -39,6 +57,8 @@ class ConsoleWriter {
   void print_text(std::string_view text, PrintEnding ending);
   // A number item is its number text followed by one blank.
   void print_number(std::int64_t value, PrintEnding ending);
+  // One text item made of the pieces, printed as their concatenation is.
+  void print_joined(std::initializer_list<std::string_view> pieces, PrintEnding ending);
 
   // Hands everything printed so far to the sink. After the sink has failed once, nothing more
   // is handed to it.
@@ -51,7 +71,15 @@ class ConsoleWriter {
 
  private:
   void print_item(std::string_view characters, PrintEnding ending);
-  std::int64_t item_width(std::string_view characters) const;
+  // The cells an item takes on the screen, a carriage return counting one.
+  static std::int64_t screen_width(std::string_view characters);
+  // Before an item n characters wide: a line end when it does not fit on the rest of the line.
+  void make_room(std::int64_t n);
+  // An item's characters on the stream, each carriage return a line end; the text from the
+  // first of them (at run) on.
+  void put_stream(std::string_view characters);
+  void put_stream_lines(std::string_view characters, std::size_t run);
+  void finish_item(PrintEnding ending);
   void line_end();
   void put_screen_cell(std::string_view bytes, int cell_width);
 
@@ -59,7 +87,7 @@ class ConsoleWriter {
   std::int64_t width_;
   std::int64_t column_ = 0;
   ByteSink& sink_;
-  std::string pending_;
+  PendingBytes pending_;
   std::optional<std::string> write_error_;
 };
 

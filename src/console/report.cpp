@@ -33,16 +33,9 @@ void print_player(ConsoleWriter& console, std::int64_t player, PrintEnding endin
 }
 
 // A line of its own, one text item, for what only some demos say.
-void print_labelled_line(ConsoleWriter& console, std::string& line, std::string_view label,
-                         std::string_view text) {
-  line.assign(label);
-  line += text;
-  console.print_text(line, last);
-}
-
-void print_optional_line(ConsoleWriter& console, std::string& line, std::string_view label,
+void print_optional_line(ConsoleWriter& console, std::string_view label,
                          const std::optional<std::string>& text) {
-  if (text) print_labelled_line(console, line, label, *text);
+  if (text) console.print_joined({label, *text}, last);
 }
 
 }  // namespace
@@ -76,23 +69,39 @@ std::string_view player_colour(std::int64_t player) {
   return table_entry(player_colours, player);
 }
 
-std::string duration_text(std::int64_t seconds) {
+namespace {
+
+// The minutes and the two-digit seconds, as duration_text gives them.
+struct Duration {
+  NumberText minutes;
+  std::array<char, 3> seconds;  // ':' and two digits
+};
+
+Duration duration_of(std::int64_t seconds) {
   std::int64_t minutes = seconds / 60;
   if (seconds % 60 < 0) minutes -= 1;
   const std::int64_t rest = seconds - 60 * minutes;
-  std::string text = number_text(minutes);
-  text += ':';
-  text += static_cast<char>('0' + rest / 10);
-  text += static_cast<char>('0' + rest % 10);
+  return {NumberText(minutes),
+          {':', static_cast<char>('0' + rest / 10), static_cast<char>('0' + rest % 10)}};
+}
+
+}  // namespace
+
+std::string duration_text(std::int64_t seconds) {
+  const Duration duration = duration_of(seconds);
+  std::string text(duration.minutes.view());
+  text.append(duration.seconds.data(), duration.seconds.size());
   return text;
 }
 
 void print_report(ConsoleWriter& console, const ReportRequest& request,
                   const demo::DemoHeader& header, const demo::RewriteResult& rewrite) {
-  console.print_text("File Name   : " + std::string(request.file_name) + ",   Version      :" +
-                         (header.version ? number_text(*header.version) : std::string(" none")),
-                     last);
-  console.print_text("Game        : " + std::string(game_name(header)), last);
+  const std::optional<NumberText> version =
+      header.version ? std::optional<NumberText>(*header.version) : std::nullopt;
+  console.print_joined({"File Name   : ", request.file_name, ",   Version      :",
+                        version ? version->view() : std::string_view(" none")},
+                       last);
+  console.print_joined({"Game        : ", game_name(header)}, last);
 
   console.print_text("Episode     :", more);
   console.print_number(header.episode, last);
@@ -129,17 +138,19 @@ void print_report(ConsoleWriter& console, const ReportRequest& request,
   console.print_text("Duration    :", more);
   console.print_number(header.tics, more);
   console.print_text("(Game Tics),", more);
-  console.print_text(duration_text(header.seconds), more);
+  const Duration duration = duration_of(header.seconds);
+  console.print_joined(
+      {duration.minutes.view(), std::string_view(duration.seconds.data(), duration.seconds.size())},
+      more);
   console.print_text(" (Minutes)", last);
 
-  std::string line;  // one buffer for the lines below
-  print_optional_line(console, line,
+  print_optional_line(console,
                       "Game mode   : ", game_mode_name(header.deathmatch, header.player_count));
-  print_optional_line(console, line, "Format      : ", header.format);
-  print_optional_line(console, line, "Recorded by : ", header.recorded_by);
-  print_optional_line(console, line, "Command line: ", header.command_line);
+  print_optional_line(console, "Format      : ", header.format);
+  print_optional_line(console, "Recorded by : ", header.recorded_by);
+  print_optional_line(console, "Command line: ", header.command_line);
   for (const std::string& warning : header.warnings) {
-    print_labelled_line(console, line, "Warning     : ", warning);
+    console.print_joined({"Warning     : ", warning}, last);
   }
 }
 

@@ -54,7 +54,7 @@ std::optional<std::string> format_text(const HeaderFormat& format,
 }  // namespace
 
 DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
-                         std::optional<DemoFooter> footer) {
+                         const std::optional<DemoFooter>& footer) {
   DemoHeader decoded;
   if (format.version) decoded.version = header[*format.version];
   // The skill is the one field decoded to the number shown (byte 0 is skill 1): the report's
@@ -82,8 +82,8 @@ DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
   if (!format.fast) decoded.fast = settings.fast;
   if (!format.no_monsters) decoded.no_monsters = settings.no_monsters;
   decoded.format = format_text(format, settings.complevel);
-  decoded.recorded_by = std::move(footer->port_name);
-  decoded.command_line = std::move(footer->command_line);
+  decoded.recorded_by = footer->port_name;
+  decoded.command_line = footer->command_line;
   return decoded;
 }
 

@@ -39,6 +39,6 @@ Outcome<DemoHeader> read_demo_header(platform::OpenFile& file);
 // Decodes the header's fields in the given format and what a footer adds; the playing time is
 // left at 0.
 DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
-                         std::optional<DemoFooter> footer);
+                         const std::optional<DemoFooter>& footer);
 
 }  // namespace veldrix::demo

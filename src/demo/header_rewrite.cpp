@@ -1,6 +1,7 @@
 #include "demo/header_rewrite.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -55,9 +56,14 @@ void rename_map(std::span<std::uint8_t> name, std::int16_t map) {
 // whether there was one.
 Outcome<bool> write_changes(platform::OpenFile& file, const HeaderBytes& before,
                             const HeaderBytes& after) {
+  constexpr std::size_t word = 8;  // equal bytes are passed over a word at a time
   bool changed = false;
   std::size_t at = 0;
   while (at < before.size()) {
+    if (before.size() - at >= word && std::memcmp(&before[at], &after[at], word) == 0) {
+      at += word;
+      continue;
+    }
     if (before[at] == after[at]) {
       ++at;
       continue;
