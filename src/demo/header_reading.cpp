@@ -54,7 +54,7 @@ std::optional<std::string> format_text(const HeaderFormat& format,
 }  // namespace
 
 DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
-                         const std::optional<DemoFooter>& footer) {
+                         std::optional<DemoFooter> footer) {
   DemoHeader decoded;
   if (format.version) decoded.version = header[*format.version];
   // The skill is the one field decoded to the number shown (byte 0 is skill 1): the report's
@@ -82,8 +82,8 @@ DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
   if (!format.fast) decoded.fast = settings.fast;
   if (!format.no_monsters) decoded.no_monsters = settings.no_monsters;
   decoded.format = format_text(format, settings.complevel);
-  decoded.recorded_by = footer->port_name;
-  decoded.command_line = footer->command_line;
+  decoded.recorded_by = std::move(footer->port_name);
+  decoded.command_line = std::move(footer->command_line);
   return decoded;
 }
 
@@ -133,15 +133,17 @@ Outcome<DemoContents> read_demo_contents(platform::OpenFile& file) {
   return contents;
 }
 
-Outcome<DemoHeader> describe_demo(const DemoContents& contents) {
+Outcome<DemoHeader> describe_demo(DemoContents contents) {
   if (contents.players == 0) return RunFailure{FailureKind::no_player_present};
   const HeaderFormat& format = contents.format;
   const std::uint64_t tic_size = format.record_size * static_cast<std::uint64_t>(contents.players);
-  DemoHeader decoded = decode_header(contents.header, format, contents.footer);
+  const std::optional<std::uint64_t> marker =
+      contents.footer ? std::optional<std::uint64_t>(contents.footer->marker) : std::nullopt;
+  DemoHeader decoded = decode_header(contents.header, format, std::move(contents.footer));
   if (format.stored_tics) {
     decoded.tics = *format.stored_tics;
-  } else if (contents.footer) {
-    decoded.tics = tics_before_marker(contents.footer->marker, format.header_end, tic_size);
+  } else if (marker) {
+    decoded.tics = tics_before_marker(*marker, format.header_end, tic_size);
   } else {
     decoded.tics = tics_from_length(contents.length, format.header_end, tic_size);
   }
@@ -149,17 +151,16 @@ Outcome<DemoHeader> describe_demo(const DemoContents& contents) {
   // A demo that was cut short ends without its marker. A DSDA prefix says where its marker is.
   const bool ends_in_marker =
       contents.last_byte == end_marker && contents.length > format.header_end;
-  if (format.recognised && !contents.footer && format.prefix != HeaderPrefix::dsda &&
-      !ends_in_marker) {
+  if (format.recognised && !marker && format.prefix != HeaderPrefix::dsda && !ends_in_marker) {
     decoded.warnings.emplace_back("no end marker: the demo may be cut short");
   }
   return decoded;
 }
 
 Outcome<DemoHeader> read_demo_header(platform::OpenFile& file) {
-  const Outcome<DemoContents> contents = read_demo_contents(file);
-  if (!contents) return contents.failure();
-  return describe_demo(*contents);
+  Outcome<DemoContents> contents = read_demo_contents(file);
+  if (!contents) return std::move(contents).failure();
+  return describe_demo(std::move(*contents));
 }
 
 }  // namespace veldrix::demo

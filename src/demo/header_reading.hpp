@@ -30,8 +30,8 @@ Outcome<DemoContents> read_demo_contents(platform::OpenFile& file);
 
 // The header's fields in its format, what the footer adds, the playing time and the warnings,
 // from contents whose header may have been rewritten since they were read. Fails with
-// no_player_present when no player is present.
-Outcome<DemoHeader> describe_demo(const DemoContents& contents);
+// no_player_present when no player is present. The footer's texts move into the report.
+Outcome<DemoHeader> describe_demo(DemoContents contents);
 
 // Both of the above: the report of a demo file.
 Outcome<DemoHeader> read_demo_header(platform::OpenFile& file);
@@ -39,6 +39,6 @@ Outcome<DemoHeader> read_demo_header(platform::OpenFile& file);
 // Decodes the header's fields in the given format and what a footer adds; the playing time is
 // left at 0.
 DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
-                         const std::optional<DemoFooter>& footer);
+                         std::optional<DemoFooter> footer);
 
 }  // namespace veldrix::demo

@@ -1,7 +1,6 @@
 #include "demo/header_rewrite.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -52,24 +51,37 @@ void rename_map(std::span<std::uint8_t> name, std::int16_t map) {
   std::copy_n(renamed.begin(), std::min(renamed.size(), name.size()), name.begin());
 }
 
-// Writes each run of bytes that differs between before and after, and nothing else; tells
-// whether there was one.
+// The part of the header a rewrite may change: from the first of the map byte, the map's lump
+// name and the viewer's byte to past the last of them.
+struct ChangedPart {
+  std::size_t from;
+  std::size_t to;
+};
+
+ChangedPart changed_part(const HeaderFormat& format) {
+  ChangedPart part{format.map, format.map + 1};
+  const auto take_in = [&](std::size_t at, std::size_t size) {
+    part.from = std::min(part.from, at);
+    part.to = std::max(part.to, at + size);
+  };
+  if (format.map_name) take_in(*format.map_name, map_name_size);
+  if (format.console_player) take_in(*format.console_player, 1);
+  return part;
+}
+
+// Writes each run of bytes in the part that differs between before and after, and nothing else;
+// tells whether there was one.
 Outcome<bool> write_changes(platform::OpenFile& file, const HeaderBytes& before,
-                            const HeaderBytes& after) {
-  constexpr std::size_t word = 8;  // equal bytes are passed over a word at a time
+                            const HeaderBytes& after, ChangedPart part) {
   bool changed = false;
-  std::size_t at = 0;
-  while (at < before.size()) {
-    if (before.size() - at >= word && std::memcmp(&before[at], &after[at], word) == 0) {
-      at += word;
-      continue;
-    }
+  std::size_t at = part.from;
+  while (at < part.to) {
     if (before[at] == after[at]) {
       ++at;
       continue;
     }
     std::size_t end = at;
-    while (end < before.size() && before[end] != after[end]) ++end;
+    while (end < part.to && before[end] != after[end]) ++end;
     if (Outcome<void> written = file.write_at(at, std::span(after).subspan(at, end - at));
         !written) {
       return std::move(written).failure();
@@ -141,13 +153,14 @@ Outcome<RewriteOutcome> rewrite_demo_header(platform::OpenFile& file,
                             header[*format.console_player]);
   }
 
-  const Outcome<bool> changed = write_changes(file, header, rewritten);
+  const Outcome<bool> changed = write_changes(file, header, rewritten, changed_part(format));
   if (!changed) return changed.failure();
   contents.header = rewritten;
-  Outcome<DemoHeader> described = describe_demo(contents);
+  const bool signed_by_dsda = contents.footer && contents.footer->has_features;
+  Outcome<DemoHeader> described = describe_demo(std::move(contents));
   if (!described) return std::move(described).failure();
   RewriteOutcome outcome{before, std::move(*described)};
-  if (*changed && contents.footer && contents.footer->has_features) {
+  if (*changed && signed_by_dsda) {
     outcome.header.warnings.emplace_back("patched: its DSDA signature no longer verifies");
   }
   return outcome;

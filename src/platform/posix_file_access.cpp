@@ -101,11 +101,21 @@ struct OpenedFile {
   std::uint64_t length;
 };
 
+// One attempt at opening a name: the file, or why there is none, as an error number or the
+// tool's own refusal. The message is made only for the attempt whose failure is told.
+struct OpenAttempt {
+  std::optional<OpenedFile> file;
+  int error = 0;
+  const char* refusal = nullptr;
+
+  // Nothing stands at the name.
+  bool not_found() const { return !file && !refusal && (error == ENOENT || error == ENOTDIR); }
+  std::string reason() const { return refusal != nullptr ? refusal : error_text(error); }
+};
+
 // Opens name when it is a regular file. A directory gives "Is a directory", a FIFO or a device
-// "not a regular file", anything else the operating system's own message; not_found tells
-// whether nothing stands at name.
-FileResult<OpenedFile> open_regular_file(const std::string& name, OpenMode mode, bool& not_found) {
-  not_found = false;
+// "not a regular file", anything else the operating system's own message.
+OpenAttempt open_regular_file(const std::string& name, OpenMode mode) {
   const int access = mode == OpenMode::read_only ? O_RDONLY : O_RDWR;
   int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0 && fd <= STDERR_FILENO) {
@@ -116,23 +126,21 @@ FileResult<OpenedFile> open_regular_file(const std::string& name, OpenMode mode,
     fd = moved;
     errno = error;
   }
-  if (fd < 0) {
-    not_found = errno == ENOENT || errno == ENOTDIR;
-    return {std::nullopt, error_text(errno)};
-  }
+  if (fd < 0) return {std::nullopt, errno};
   struct stat status {};
   if (fstat(fd, &status) != 0) {
     const int error = errno;
     ::close(fd);
-    return {std::nullopt, error_text(error)};
+    return {std::nullopt, error};
   }
   if (!S_ISREG(status.st_mode)) {
     ::close(fd);
-    return {std::nullopt, S_ISDIR(status.st_mode) ? error_text(EISDIR) : not_regular_file_text};
+    if (S_ISDIR(status.st_mode)) return {std::nullopt, EISDIR};
+    return {std::nullopt, 0, not_regular_file_text};
   }
   if (status.st_size < 0) {
     ::close(fd);
-    return {std::nullopt, error_text(EOVERFLOW)};
+    return {std::nullopt, EOVERFLOW};
   }
   return {OpenedFile{fd, static_cast<std::uint64_t>(status.st_size)}};
 }
@@ -243,27 +251,26 @@ class PosixFileAccess final : public FileAccess {
   // The first spelling that names something decides: as typed, upper-cased, ignoring case.
   FileResult<std::unique_ptr<OpenFile>> open_existing(const FileName& name,
                                                       OpenMode mode) override {
-    bool not_found = false;
-    FileResult<OpenedFile> opened = open_regular_file(name.typed, mode, not_found);
-    if (not_found && name.upper != name.typed) {
-      FileResult<OpenedFile> upper = open_regular_file(name.upper, mode, not_found);
-      if (!not_found) opened = std::move(upper);
+    OpenAttempt opened = open_regular_file(name.typed, mode);
+    if (opened.not_found() && name.upper != name.typed) {
+      OpenAttempt upper = open_regular_file(name.upper, mode);
+      if (!upper.not_found()) opened = upper;
     }
-    if (not_found) {
+    if (opened.not_found()) {
       if (std::optional<std::string> stored = resolve_ignoring_case(name)) {
-        opened = open_regular_file(*stored, mode, not_found);
+        opened = open_regular_file(*stored, mode);
       }
     }
     bool by_bare_name = false;
-    if (not_found && !name.bare.empty()) {
-      FileResult<OpenedFile> bare = open_regular_file(name.bare, mode, not_found);
-      if (!not_found) {
-        opened = std::move(bare);
+    if (opened.not_found() && !name.bare.empty()) {
+      OpenAttempt bare = open_regular_file(name.bare, mode);
+      if (!bare.not_found()) {
+        opened = bare;
         by_bare_name = true;
       }
     }
-    if (!opened.value) return {std::nullopt, std::move(opened.error)};
-    auto file = std::make_unique<PosixOpenFile>(*opened.value);
+    if (!opened.file) return {std::nullopt, opened.reason()};
+    auto file = std::make_unique<PosixOpenFile>(*opened.file);
     if (by_bare_name) file->set_opened_by_bare_name();
     return {std::move(file)};
   }
