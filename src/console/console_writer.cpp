@@ -137,19 +137,24 @@ void ConsoleWriter::print_number(std::int64_t value, PrintEnding ending) {
 }
 
 void ConsoleWriter::print_item(std::string_view characters, PrintEnding ending) {
-  if (destination_ == Destination::stream) {
-    make_room(static_cast<std::int64_t>(characters.size()));
-    put_stream(characters);
-  } else {
-    make_room(screen_width(characters));
-    for_each_screen_cell(characters, [this](std::string_view bytes, int cell_width) {
-      if (cell_width < 0) {
-        line_end();
-      } else {
-        put_screen_cell(bytes, cell_width);
-      }
-    });
-  }
+  if (destination_ == Destination::screen) return print_screen_item(characters, ending);
+  make_room(static_cast<std::int64_t>(characters.size()));
+  put_stream(characters);
+  finish_item(ending);
+}
+
+// Out of the stream's way: the stream's items, a report's forty, go without saving what the
+// screen's cell by cell needs.
+[[gnu::noinline]] void ConsoleWriter::print_screen_item(std::string_view characters,
+                                                        PrintEnding ending) {
+  make_room(screen_width(characters));
+  for_each_screen_cell(characters, [this](std::string_view bytes, int cell_width) {
+    if (cell_width < 0) {
+      line_end();
+    } else {
+      put_screen_cell(bytes, cell_width);
+    }
+  });
   finish_item(ending);
 }
 
@@ -191,7 +196,8 @@ void ConsoleWriter::put_stream(std::string_view characters) {
   put_stream_lines(characters, run);
 }
 
-void ConsoleWriter::put_stream_lines(std::string_view characters, std::size_t run) {
+[[gnu::noinline]] void ConsoleWriter::put_stream_lines(std::string_view characters,
+                                                       std::size_t run) {
   while (true) {
     const std::string_view visible = characters.substr(0, run);
     pending_.append(visible);

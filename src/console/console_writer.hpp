@@ -71,6 +71,7 @@ class ConsoleWriter {
 
  private:
   void print_item(std::string_view characters, PrintEnding ending);
+  void print_screen_item(std::string_view characters, PrintEnding ending);
   // The cells an item takes on the screen, a carriage return counting one.
   static std::int64_t screen_width(std::string_view characters);
   // Before an item n characters wide: a line end when it does not fit on the rest of the line.
