@@ -110,7 +110,7 @@ int print_end(const RunEnd& end, std::string_view file_name_text, console::Conso
       print_usage_screen(console);
       return exit_success;
     case RunEndKind::version_asked:
-      console.print_text(version_line(), PrintEnding::end_line);
+      console.print_text(version_line, PrintEnding::end_line);
       return exit_success;
     case RunEndKind::level_too_high:
       tell(diagnostics, file_name_text,

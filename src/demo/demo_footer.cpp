@@ -231,11 +231,14 @@ Outcome<std::optional<DemoFooter>> footer_after_marker(platform::OpenFile& file,
 }
 
 std::string footer_text(std::span<const std::uint8_t> lump) {
-  std::string text(lump.begin(), lump.end());
+  const auto shown_as_blank = [](std::uint8_t byte) { return byte < 32 || byte == 127; };
+  // The trailing bytes that would show as blanks are left off before the text is made.
+  std::size_t size = lump.size();
+  while (size > 0 && (lump[size - 1] == ' ' || shown_as_blank(lump[size - 1]))) --size;
+  std::string text(reinterpret_cast<const char*>(lump.data()), size);
   for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+    if (shown_as_blank(static_cast<std::uint8_t>(c))) c = ' ';
   }
-  text.erase(std::min(text.size(), text.find_last_not_of(' ') + 1));
   return text;
 }
 
@@ -259,10 +262,11 @@ std::optional<std::string> complevel_word(std::string_view word) {
 
 // The IWAD's name in a word after "-iwad": no quotes, no folders.
 std::string iwad_word(std::string_view word) {
-  std::string name;
-  std::copy_if(word.begin(), word.end(), std::back_inserter(name), [](char c) { return c != '"'; });
-  const std::size_t folder_end = name.find_last_of("/\\");
-  return folder_end == std::string::npos ? name : name.substr(folder_end + 1);
+  std::size_t start = word.size();
+  while (start > 0 && word[start - 1] != '/' && word[start - 1] != '\\') --start;
+  std::string name(word.substr(start));
+  std::erase(name, '"');
+  return name;
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
