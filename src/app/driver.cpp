@@ -35,6 +35,17 @@ RunEnd failed(RunFailure failure) {
   return {RunEndKind::failed, 0, std::move(failure)};
 }
 
+// The file closed, then the report on it and the trailer.
+RunEnd close_and_report(platform::OpenFile& file, const demo::DemoHeader& header,
+                        const demo::RewriteResult& before, bool warped, const RunState& state,
+                        console::ConsoleWriter& console) {
+  if (Outcome<void> closed = file.close(); !closed) return failed(std::move(closed).failure());
+  console::print_report(console, {state.file_name_text, warped, state.line.view_requested}, header,
+                        before);
+  print_trailer(console);
+  return {RunEndKind::reported};
+}
+
 // The report on the demo file, patched first for -WARP (to warp_level) and -VIEW. The file is
 // opened once, for reading and writing when the header is to be rewritten; a rewrite reports
 // from the bytes it read and wrote under its lock. The file is closed on every way out.
@@ -51,24 +62,17 @@ RunEnd report_on_file(std::optional<std::int16_t> warp_level, RunState& state,
   // A file found by its bare name is named so from here on, in the report and by the trap.
   if (file->opened_by_bare_name()) state.file_name_text = line.bare_upper_name;
 
-  demo::RewriteOutcome outcome;
   if (rewriting) {
-    Outcome<demo::RewriteOutcome> rewritten =
+    const Outcome<demo::RewriteOutcome> rewritten =
         demo::rewrite_demo_header(*file, {warp_level, line.view_requested});
-    if (!rewritten) return failed(std::move(rewritten).failure());
-    outcome = std::move(*rewritten);
+    if (!rewritten) return failed(rewritten.failure());
     state.header_rewritten = true;
-  } else {
-    Outcome<demo::DemoHeader> header = demo::read_demo_header(*file);
-    if (!header) return failed(std::move(header).failure());
-    outcome.header = std::move(*header);
+    return close_and_report(*file, rewritten->header, rewritten->before, warp_level.has_value(),
+                            state, console);
   }
-  if (Outcome<void> closed = file->close(); !closed) return failed(std::move(closed).failure());
-  console::print_report(console,
-                        {state.file_name_text, warp_level.has_value(), line.view_requested},
-                        outcome.header, outcome.before);
-  print_trailer(console);
-  return {RunEndKind::reported};
+  const Outcome<demo::DemoHeader> header = demo::read_demo_header(*file);
+  if (!header) return failed(header.failure());
+  return close_and_report(*file, *header, {}, false, state, console);
 }
 
 // The steps of a run, up to what ended them. A help or version request ends the run at once;

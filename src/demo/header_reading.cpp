@@ -133,7 +133,7 @@ Outcome<DemoContents> read_demo_contents(platform::OpenFile& file) {
   return contents;
 }
 
-Outcome<DemoHeader> describe_demo(DemoContents contents) {
+Outcome<DemoHeader> describe_demo(DemoContents&& contents) {
   if (contents.players == 0) return RunFailure{FailureKind::no_player_present};
   const HeaderFormat& format = contents.format;
   const std::uint64_t tic_size = format.record_size * static_cast<std::uint64_t>(contents.players);

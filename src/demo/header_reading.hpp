@@ -31,7 +31,7 @@ Outcome<DemoContents> read_demo_contents(platform::OpenFile& file);
 // The header's fields in its format, what the footer adds, the playing time and the warnings,
 // from contents whose header may have been rewritten since they were read. Fails with
 // no_player_present when no player is present. The footer's texts move into the report.
-Outcome<DemoHeader> describe_demo(DemoContents contents);
+Outcome<DemoHeader> describe_demo(DemoContents&& contents);
 
 // Both of the above: the report of a demo file.
 Outcome<DemoHeader> read_demo_header(platform::OpenFile& file);
