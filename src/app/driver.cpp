@@ -122,14 +122,14 @@ int print_end(const RunEnd& end, std::string_view file_name_text, console::Conso
                std::to_string(highest_level));
       // The text's own carriage return leaves an empty line before the usage screen.
       console.print_joined(
-          {"Error: Level number too high:", console::NumberText(end.level).view(), "\r"},
+          {"Error: Level number too high:", console::NumberText(end.level), std::string_view("\r")},
           PrintEnding::end_line);
       print_usage_screen(console);
       return exit_failure;
     case RunEndKind::failed:
       // The failure trap: the same message on standard output whatever failed.
       tell(diagnostics, file_name_text, failure_reason(end.failure));
-      console.print_joined({"Error: Could Not Open File: ", file_name_text, "\r"},
+      console.print_joined({"Error: Could Not Open File: ", file_name_text, std::string_view("\r")},
                            PrintEnding::end_line);
       print_usage_screen(console);
       return exit_failure;

@@ -131,9 +131,21 @@ void ConsoleWriter::print_text(std::string_view text, PrintEnding ending) {
   print_item(text, ending);
 }
 
+void ConsoleWriter::print_plain(PlainText text, PrintEnding ending) {
+  print_plain_item(text.view(), ending);
+}
+
 void ConsoleWriter::print_number(std::int64_t value, PrintEnding ending) {
   NumberText text(value);
-  print_item(text.with_blank(), ending);
+  print_plain_item(text.with_blank(), ending);
+}
+
+void ConsoleWriter::print_plain_item(std::string_view characters, PrintEnding ending) {
+  if (destination_ == Destination::screen) return print_screen_item(characters, ending);
+  make_room(static_cast<std::int64_t>(characters.size()));
+  pending_.append(characters);
+  column_ += static_cast<std::int64_t>(characters.size());
+  finish_item(ending);
 }
 
 void ConsoleWriter::print_item(std::string_view characters, PrintEnding ending) {
@@ -158,19 +170,25 @@ void ConsoleWriter::print_item(std::string_view characters, PrintEnding ending) 
   finish_item(ending);
 }
 
-void ConsoleWriter::print_joined(std::initializer_list<std::string_view> pieces,
-                                 PrintEnding ending) {
+void ConsoleWriter::print_joined(std::initializer_list<TextPiece> pieces, PrintEnding ending) {
   if (destination_ == Destination::screen) {
     // A character may stand across two pieces: the screen takes the item whole.
     std::string item;
-    for (const std::string_view piece : pieces) item += piece;
+    for (const TextPiece piece : pieces) item += piece.view();
     print_item(item, ending);
     return;
   }
   std::size_t n = 0;
-  for (const std::string_view piece : pieces) n += piece.size();
+  for (const TextPiece piece : pieces) n += piece.view().size();
   make_room(static_cast<std::int64_t>(n));
-  for (const std::string_view piece : pieces) put_stream(piece);
+  for (const TextPiece piece : pieces) {
+    if (piece.plain()) {
+      pending_.append(piece.view());
+      column_ += static_cast<std::int64_t>(piece.view().size());
+    } else {
+      put_stream(piece.view());
+    }
+  }
   finish_item(ending);
 }
 

@@ -47,6 +47,45 @@ class NumberText {
   std::size_t end_;
 };
 
+// A constant text that holds no carriage return, as the compiler checks: it prints without a
+// search for the line ends a carriage return makes. The labels and names of a report are such.
+class PlainText {
+ public:
+  template <std::size_t size>
+  consteval PlainText(const char (&text)[size]) : text_(text, size - 1) {
+    for (const char c : text_) {
+      if (c == '\r') carriage_return_in_a_plain_text();
+    }
+  }
+  constexpr std::string_view view() const { return text_; }
+
+ private:
+  // Never defined and not constexpr: a plain text with a carriage return does not compile.
+  static void carriage_return_in_a_plain_text();
+
+  std::string_view text_;
+};
+
+// One piece of a joined item: a constant text, checked as a PlainText, or any other text, which
+// is searched for carriage returns.
+class TextPiece {
+ public:
+  template <std::size_t size>
+  consteval TextPiece(const char (&text)[size]) : text_(PlainText(text).view()), plain_(true) {}
+  constexpr TextPiece(PlainText text) : text_(text.view()), plain_(true) {}
+  // A number's text holds digits and its sign position only.
+  TextPiece(const NumberText& number) : text_(number.view()), plain_(true) {}
+  constexpr TextPiece(std::string_view text) : text_(text), plain_(false) {}
+  TextPiece(const std::string& text) : text_(text), plain_(false) {}
+
+  constexpr std::string_view view() const { return text_; }
+  constexpr bool plain() const { return plain_; }
+
+ private:
+  std::string_view text_;
+  bool plain_;
+};
+
 class ConsoleWriter {
  public:
   ConsoleWriter(Destination destination, int width, ByteSink& sink);
@@ -55,10 +94,12 @@ class ConsoleWriter {
   ~ConsoleWriter();
 
   void print_text(std::string_view text, PrintEnding ending);
+  // The same for a text known to hold no carriage return.
+  void print_plain(PlainText text, PrintEnding ending);
   // A number item is its number text followed by one blank.
   void print_number(std::int64_t value, PrintEnding ending);
   // One text item made of the pieces, printed as their concatenation is.
-  void print_joined(std::initializer_list<std::string_view> pieces, PrintEnding ending);
+  void print_joined(std::initializer_list<TextPiece> pieces, PrintEnding ending);
 
   // Hands everything printed so far to the sink. After the sink has failed once, nothing more
   // is handed to it.
@@ -72,6 +113,8 @@ class ConsoleWriter {
  private:
   void print_item(std::string_view characters, PrintEnding ending);
   void print_screen_item(std::string_view characters, PrintEnding ending);
+  // An item that holds no carriage return, printed without looking for one.
+  void print_plain_item(std::string_view characters, PrintEnding ending);
   // The cells an item takes on the screen, a carriage return counting one.
   static std::int64_t screen_width(std::string_view characters);
   // Before an item n characters wide: a line end when it does not fit on the rest of the line.

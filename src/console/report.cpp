@@ -6,34 +6,40 @@ namespace veldrix::console {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> skill_names = {"I'm Too Young To Die.",
-                                                         "Hey, Not Too Rough.", "Hurt Me Plenty.",
-                                                         "Ultra-Violence.", "Nightmare!"};
-constexpr std::array<std::string_view, 4> player_colours = {"Green", "Indigo", "Brown", "Red"};
-constexpr std::string_view unknown_name = "Unknown";
+constexpr std::array<PlainText, 5> skill_names = {"I'm Too Young To Die.", "Hey, Not Too Rough.",
+                                                  "Hurt Me Plenty.", "Ultra-Violence.",
+                                                  "Nightmare!"};
+constexpr std::array<PlainText, 4> player_colours = {"Green", "Indigo", "Brown", "Red"};
+constexpr PlainText unknown_name = "Unknown";
 
 constexpr PrintEnding more = PrintEnding::continue_line;
 constexpr PrintEnding last = PrintEnding::end_line;
 
 template <std::size_t size>
-std::string_view table_entry(const std::array<std::string_view, size>& table, std::int64_t index) {
+PlainText table_entry(const std::array<PlainText, size>& table, std::int64_t index) {
   return index >= 0 && index < static_cast<std::int64_t>(size)
              ? table[static_cast<std::size_t>(index)]
              : unknown_name;
 }
 
-std::string_view yes_no(std::int16_t value) {
-  return value > 0 ? "Yes" : "No";
+PlainText yes_no(std::int16_t value) {
+  return value > 0 ? PlainText("Yes") : PlainText("No");
+}
+
+PlainText game(const demo::DemoHeader& header) {
+  if (header.episode > 1) return "Doom";
+  if (header.mission > 9) return "Doom 2";
+  return "Doom, or Doom 2";
 }
 
 void print_player(ConsoleWriter& console, std::int64_t player, PrintEnding ending) {
   console.print_number(player + 1, more);  // players are shown from 1, stored from 0
-  console.print_text("- ", more);
-  console.print_text(player_colour(player), ending);
+  console.print_plain("- ", more);
+  console.print_plain(table_entry(player_colours, player), ending);
 }
 
 // A line of its own, one text item, for what only some demos say.
-void print_optional_line(ConsoleWriter& console, std::string_view label,
+void print_optional_line(ConsoleWriter& console, PlainText label,
                          const std::optional<std::string>& text) {
   if (text) console.print_joined({label, *text}, last);
 }
@@ -41,9 +47,7 @@ void print_optional_line(ConsoleWriter& console, std::string_view label,
 }  // namespace
 
 std::string_view game_name(const demo::DemoHeader& header) {
-  if (header.episode > 1) return "Doom";
-  if (header.mission > 9) return "Doom 2";
-  return "Doom, or Doom 2";
+  return game(header).view();
 }
 
 std::optional<std::string> game_mode_name(std::optional<std::int16_t> deathmatch,
@@ -62,11 +66,11 @@ std::optional<std::string> game_mode_name(std::optional<std::int16_t> deathmatch
 }
 
 std::string_view skill_name(std::int64_t skill_number) {
-  return table_entry(skill_names, skill_number - 1);
+  return table_entry(skill_names, skill_number - 1).view();
 }
 
 std::string_view player_colour(std::int64_t player) {
-  return table_entry(player_colours, player);
+  return table_entry(player_colours, player).view();
 }
 
 namespace {
@@ -98,51 +102,50 @@ void print_report(ConsoleWriter& console, const ReportRequest& request,
                   const demo::DemoHeader& header, const demo::RewriteResult& rewrite) {
   const std::optional<NumberText> version =
       header.version ? std::optional<NumberText>(*header.version) : std::nullopt;
-  console.print_joined({"File Name   : ", request.file_name, ",   Version      :",
-                        version ? version->view() : std::string_view(" none")},
+  console.print_joined({"File Name   : ", request.file_name,
+                        ",   Version      :", version ? TextPiece(*version) : TextPiece(" none")},
                        last);
-  console.print_joined({"Game        : ", game_name(header)}, last);
+  console.print_joined({"Game        : ", game(header)}, last);
 
-  console.print_text("Episode     :", more);
+  console.print_plain("Episode     :", more);
   console.print_number(header.episode, last);
 
-  console.print_text("Mission     :", more);
+  console.print_plain("Mission     :", more);
   if (request.show_old_map) {
     console.print_number(rewrite.old_mission, more);
-    console.print_text("-->", more);
+    console.print_plain("-->", more);
   }
   console.print_number(header.mission, last);
 
-  console.print_text("Skill Level :", more);
+  console.print_plain("Skill Level :", more);
   console.print_number(header.skill_number, more);
-  console.print_text("- ", more);
-  console.print_text(skill_name(header.skill_number), last);
+  console.print_plain("- ", more);
+  console.print_plain(table_entry(skill_names, header.skill_number - 1), last);
 
-  console.print_text("-NoMonsters : ", more);
-  console.print_text(yes_no(header.no_monsters), last);
-  console.print_text("-Respawn    : ", more);
-  console.print_text(yes_no(header.respawn), last);
-  console.print_text("-Fast       : ", more);
-  console.print_text(yes_no(header.fast), last);
+  console.print_plain("-NoMonsters : ", more);
+  console.print_plain(yes_no(header.no_monsters), last);
+  console.print_plain("-Respawn    : ", more);
+  console.print_plain(yes_no(header.respawn), last);
+  console.print_plain("-Fast       : ", more);
+  console.print_plain(yes_no(header.fast), last);
 
-  console.print_text("# of Players:", more);
+  console.print_plain("# of Players:", more);
   console.print_number(header.player_count, last);
 
-  console.print_text("Perspective :", more);
+  console.print_plain("Perspective :", more);
   if (request.show_old_viewer) {
     print_player(console, rewrite.old_viewer, more);
-    console.print_text(" -->", more);
+    console.print_plain(" -->", more);
   }
   print_player(console, header.console_player, last);
 
-  console.print_text("Duration    :", more);
+  console.print_plain("Duration    :", more);
   console.print_number(header.tics, more);
-  console.print_text("(Game Tics),", more);
+  console.print_plain("(Game Tics),", more);
   const Duration duration = duration_of(header.seconds);
   console.print_joined(
-      {duration.minutes.view(), std::string_view(duration.seconds.data(), duration.seconds.size())},
-      more);
-  console.print_text(" (Minutes)", last);
+      {duration.minutes, std::string_view(duration.seconds.data(), duration.seconds.size())}, more);
+  console.print_plain(" (Minutes)", last);
 
   print_optional_line(console,
                       "Game mode   : ", game_mode_name(header.deathmatch, header.player_count));
