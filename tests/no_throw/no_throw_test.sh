@@ -10,8 +10,10 @@ veldrix=$1
 source_dir=$2
 
 # gdb's last words on a run: the catchpoint when it was reached, else how the program exited.
+# LeakSanitizer cannot work under a tracer: a sanitized build runs without it here.
 under_gdb() {
-  gdb -nx -batch -ex 'catch throw' -ex run --args "$veldrix" "$@" </dev/null 2>&1 |
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+    gdb -nx -batch -ex 'catch throw' -ex run --args "$veldrix" "$@" </dev/null 2>&1 |
     grep -E '^Catchpoint [0-9]+ \(exception thrown\)|^\[Inferior 1 \(process [0-9]+\) exited' || true
 }
 
