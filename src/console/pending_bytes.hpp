@@ -2,6 +2,7 @@
 // screen of the tool whole, and on the heap only past it. Nothing is filled before it is written.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
