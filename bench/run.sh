@@ -16,6 +16,7 @@
 # folder from a fresh copy of its path's demo, and has a two-variable environment, so the figures
 # depend neither on a terminal nor on the caller's environment (the C library's start-up reads
 # every variable: about 500 instructions each). BENCH_ENV=inherit keeps the caller's environment.
+# Both programs run from copies in the scratch folder, written the same way (see below).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -64,6 +65,19 @@ for source in "$here"/minimal/*.c; do
     "$source"
 done
 gcc -O2 -o "$scratch/wall_timer" "$here/wall_timer.c"
+
+# Every program measured runs from a copy in the scratch folder that cp wrote whole. A binary just
+# written by the linker starts some 30 to 50 µs slower than the same bytes copied, about in
+# proportion to its size, as long as the page cache keeps it as the linker wrote it (seen on
+# Linux 7.3, ext4): timing a fresh build beside fresh copies, or the reverse, would measure how
+# each file was written rather than what it does.
+cp "$veldrix" "$scratch/bin/veldrix"
+for program in "$scratch"/bin/*; do
+  [ "$program" = "$scratch/bin/veldrix" ] && continue
+  cp "$program" "$program.copy" && mv "$program.copy" "$program"
+done
+built_veldrix=$veldrix
+veldrix=$scratch/bin/veldrix
 
 if [ "${BENCH_ENV:-}" = inherit ]; then
   quiet_env=(env)
@@ -121,7 +135,7 @@ for line in "${paths[@]}"; do
   done
 done
 
-echo "veldrix: $veldrix ($(stat -c %s "$veldrix") bytes), $version_text"
+echo "veldrix: $built_veldrix ($(stat -c %s "$veldrix") bytes), $version_text"
 echo "machine: $(lscpu | sed -n 's/^Model name: *//p' | head -n 1), $(nproc) cores, $(uname -sr)"
 echo "date:    $(date -u +%Y-%m-%d), wall time: median of $runs runs each, environment: ${quiet_env[*]}"
 echo

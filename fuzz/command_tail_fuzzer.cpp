@@ -8,7 +8,7 @@
 #include "app/command_line.hpp"
 #include "app/driver.hpp"
 #include "app/level_reading.hpp"
-#include "common/run_failure.hpp"
+#include "common/outcome.hpp"
 #include "fake_demo_file.hpp"
 #include "output_checks.hpp"
 #include "support/string_sink.hpp"
@@ -60,10 +60,9 @@ void run_on(std::string_view tail, console::Destination destination, int width) 
 }
 
 void read_level(std::string_view text) {
-  try {
-    app::read_level_text(text);
-  } catch (const RunFailure&) {
-  }
+  const Outcome<std::int16_t> level = app::read_level_text(text);
+  require(level.ok() || level.failure().kind == FailureKind::unreadable_number,
+          "a level text that fails in another way");
 }
 
 }  // namespace

@@ -19,7 +19,17 @@ using fuzzing::require;
 constexpr std::size_t label_width = 12;
 
 std::unique_ptr<platform::OpenFile> open_demo(testing::MemoryFiles& files) {
-  return files.open_file("D.LMP", platform::OpenMode::read_only);
+  Outcome<std::unique_ptr<platform::OpenFile>> file =
+      files.open_file("D.LMP", platform::OpenMode::read_only);
+  require(file.ok(), "the file in memory does not open");
+  return std::move(*file);
+}
+
+// A file in memory reads whole: none of its reads fail.
+template <class Value>
+Value read(Outcome<Value> outcome) {
+  require(outcome.ok(), "a read of the file in memory failed");
+  return std::move(*outcome);
 }
 
 void check_figures(const stats::DemoStatistics& statistics, const testing::Bytes& file) {
@@ -67,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.files["D.LMP"].assign(data, data + size);
   const testing::Bytes& file = files.files["D.LMP"];
 
-  const stats::DemoStatistics statistics = stats::read_demo_statistics(*open_demo(files));
+  const stats::DemoStatistics statistics = read(stats::read_demo_statistics(*open_demo(files)));
   check_figures(statistics, file);
   testing::StringSink report;
   {
@@ -80,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   demo::TicRecordsEnd end;
   {
     console::ConsoleWriter writer(console::Destination::stream, 80, lines);
-    end = console::print_tic_lines(writer, *open_demo(files));
+    end = read(console::print_tic_lines(writer, *open_demo(files)));
   }
   require(end.tics == statistics.tics && end.marker == statistics.marker,
           "the tic lines end elsewhere than the statistics");

@@ -18,9 +18,9 @@ constexpr std::string_view demo_extension = ".LMP";
 constexpr std::size_t level_text_gap = 1;
 constexpr std::size_t level_text_length = 2;
 
-void remove_trailing_blanks(std::string& text) {
+std::string_view without_trailing_blanks(std::string_view text) {
   const std::size_t last = text.find_last_not_of(' ');
-  text.erase(last == std::string::npos ? 0 : last + 1);
+  return text.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
 TailRequest request_of(std::string_view normalised) {
@@ -64,34 +64,35 @@ CommandLine interpret_command_tail(std::string_view tail) {
   line.request = request_of(line.normalised);
   if (line.request != TailRequest::report) return line;
 
-  const std::string& normalised = line.normalised;
-  std::string name = normalised;
+  const std::string_view normalised = line.normalised;
+  std::string_view name = normalised;
   const std::size_t warp_at = find_option_word(normalised, warp_option);
-  if (warp_at != std::string::npos) {
-    name.erase(warp_at);
-    remove_trailing_blanks(name);
+  if (warp_at != std::string_view::npos) {
+    name = without_trailing_blanks(name.substr(0, warp_at));
     const std::size_t level_at = warp_at + warp_option.size() + level_text_gap;
     line.warp = WarpWords{
-        name, level_at < normalised.size() ? normalised.substr(level_at, level_text_length) : ""};
+        std::string(name),
+        std::string(level_at < normalised.size() ? normalised.substr(level_at, level_text_length)
+                                                 : std::string_view())};
   }
 
   const std::size_t view_at = find_option_word(normalised, view_option);
-  if (view_at != std::string::npos) {
+  if (view_at != std::string_view::npos) {
     // A cut at -VIEW keeps all of the text before it, so it matters only when -VIEW comes first.
-    if (!line.warp || view_at < warp_at) name.erase(view_at);
-    remove_trailing_blanks(name);
+    if (!line.warp || view_at < warp_at) name = name.substr(0, view_at);
+    name = without_trailing_blanks(name);
     line.view_requested = true;
   }
 
   // The name as typed is the same cut of the tail, before upper-casing, completed alike.
   line.typed_file_name = trimmed.substr(0, name.size());
+  line.file_name = name;
   if (!name.ends_with(demo_extension)) {
     line.bare_file_name = line.typed_file_name;
     line.bare_upper_name = name;
-    name += demo_extension;
+    line.file_name += demo_extension;
     line.typed_file_name += demo_extension;
   }
-  line.file_name = std::move(name);
   return line;
 }
 

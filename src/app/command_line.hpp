@@ -32,17 +32,6 @@ struct CommandLine {
   std::string bare_upper_name;
 };
 
-// The options a report run works with, the level read and checked.
-struct RunOptions {
-  std::string file_name;
-  std::string typed_file_name;
-  std::string bare_file_name;
-  std::string bare_upper_name;
-  bool warp_requested = false;
-  std::int16_t warp_level = 0;
-  bool view_requested = false;
-};
-
 // The command tail without leading and trailing blanks, up to a carriage return or NUL, with the
 // letters a to z in capitals.
 std::string normalise_command_tail(std::string_view tail);

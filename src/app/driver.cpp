@@ -11,7 +11,7 @@
 #include "app/level_reading.hpp"
 #include "app/run_end.hpp"
 #include "app/usage_screen.hpp"
-#include "common/run_failure.hpp"
+#include "common/outcome.hpp"
 #include "console/report.hpp"
 #include "demo/header_reading.hpp"
 #include "demo/header_rewrite.hpp"
@@ -22,89 +22,122 @@ namespace {
 
 using console::PrintEnding;
 
-// What the end of a run needs to know of it.
+// What the end of a run needs to know of it: the tail as read, which the file-name text stands
+// in, and whether the header was rewritten.
 struct RunState {
-  std::string file_name_text;  // the run's current file-name text
+  CommandLine line;
+  std::string_view file_name_text;  // the run's current file-name text
   bool header_rewritten = false;
 };
 
-// The options of a run that goes on to the demo file. A help or version request ends the run
-// here; with -WARP the tail is echoed and the level read and checked. The run's file-name text
-// follows each step, so the trap names the file as it then stands: the whole tail, then the name
-// before -WARP while the level is read, then the name with ".LMP".
-RunOptions take_options(const CommandLine& line, RunState& state, console::ConsoleWriter& console) {
-  state.file_name_text = line.normalised;
-  if (line.request == TailRequest::help) show_usage(console, exit_success);
-  if (line.request == TailRequest::version) {
-    console.print_text(version_line(), PrintEnding::end_line);
-    end_run(exit_success);
+// The end of a run whose step failed: the trap takes it.
+RunEnd failed(RunFailure failure) {
+  return {RunEndKind::failed, 0, std::move(failure)};
+}
+
+// The file closed, then the report on it and the trailer.
+RunEnd close_and_report(platform::OpenFile& file, const demo::DemoHeader& header,
+                        const demo::RewriteResult& before, bool warped, const RunState& state,
+                        console::ConsoleWriter& console) {
+  if (Outcome<void> closed = file.close(); !closed) return failed(std::move(closed).failure());
+  console::print_report(console, {state.file_name_text, warped, state.line.view_requested}, header,
+                        before);
+  print_trailer(console);
+  return {RunEndKind::reported};
+}
+
+// The report on the demo file, patched first for -WARP (to warp_level) and -VIEW. The file is
+// opened once, for reading and writing when the header is to be rewritten; a rewrite reports
+// from the bytes it read and wrote under its lock. The file is closed on every way out.
+RunEnd report_on_file(std::optional<std::int16_t> warp_level, RunState& state,
+                      console::ConsoleWriter& console, platform::FileAccess& files) {
+  const CommandLine& line = state.line;
+  platform::FileName file_name(line.typed_file_name, line.file_name);
+  file_name.bare = line.bare_file_name;
+  const bool rewriting = warp_level || line.view_requested;
+  Outcome<std::unique_ptr<platform::OpenFile>> opened = files.open_file(
+      file_name, rewriting ? platform::OpenMode::read_write : platform::OpenMode::read_only);
+  if (!opened) return failed(std::move(opened).failure());
+  const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
+  // A file found by its bare name is named so from here on, in the report and by the trap.
+  if (file->opened_by_bare_name()) state.file_name_text = line.bare_upper_name;
+
+  if (rewriting) {
+    const Outcome<demo::RewriteOutcome> rewritten =
+        demo::rewrite_demo_header(*file, {warp_level, line.view_requested});
+    if (!rewritten) return failed(rewritten.failure());
+    state.header_rewritten = true;
+    return close_and_report(*file, rewritten->header, rewritten->before, warp_level.has_value(),
+                            state, console);
   }
-  RunOptions options;
+  const Outcome<demo::DemoHeader> header = demo::read_demo_header(*file);
+  if (!header) return failed(header.failure());
+  return close_and_report(*file, *header, {}, false, state, console);
+}
+
+// The steps of a run, up to what ended them. A help or version request ends the run at once;
+// with -WARP the tail is echoed and the level read and checked. The run's file-name text follows
+// each step, so the trap names the file as it then stands: the whole tail, then the name before
+// -WARP while the level is read, then the name with ".LMP".
+RunEnd run_steps(std::string_view command_tail, RunState& state, console::ConsoleWriter& console,
+                 platform::FileAccess& files) {
+  state.line = interpret_command_tail(command_tail);
+  const CommandLine& line = state.line;
+  state.file_name_text = line.normalised;
+  if (line.request == TailRequest::help) return {RunEndKind::usage_asked};
+  if (line.request == TailRequest::version) return {RunEndKind::version_asked};
+  std::optional<std::int16_t> warp_level;
   if (line.warp) {
     console.print_text(line.normalised, PrintEnding::end_line);
     state.file_name_text = line.warp->name_before;
-    options.warp_requested = true;
-    options.warp_level = read_level_text(line.warp->level_text);
-    if (options.warp_level > highest_level) {
-      // The text's own carriage return leaves an empty line before the usage screen.
-      console.print_text(
-          "Error: Level number too high:" + console::number_text(options.warp_level) + "\r",
-          PrintEnding::end_line);
-      show_usage(console, exit_failure,
-                 "level " + std::to_string(options.warp_level) + " is higher than 32");
-    }
+    const Outcome<std::int16_t> level = read_level_text(line.warp->level_text);
+    if (!level) return failed(level.failure());
+    if (*level > highest_level) return {RunEndKind::level_too_high, *level};
+    warp_level = *level;
   }
-  options.view_requested = line.view_requested;
-  options.file_name = line.file_name;
-  options.typed_file_name = line.typed_file_name;
-  options.bare_file_name = line.bare_file_name;
-  options.bare_upper_name = line.bare_upper_name;
-  state.file_name_text = options.file_name;
-  return options;
-}
-
-// The steps of a run that reaches its report; the usage screen and the trap end a run through
-// end_run instead. The file is opened once, for reading and writing when the header is to be
-// rewritten; a rewrite reports from the bytes it read and wrote under its lock.
-void run_steps(std::string_view command_tail, RunState& state, console::ConsoleWriter& console,
-               platform::FileAccess& files) {
-  const RunOptions options = take_options(interpret_command_tail(command_tail), state, console);
-  platform::FileName file_name(options.typed_file_name, options.file_name);
-  file_name.bare = options.bare_file_name;
-  const bool rewriting = options.warp_requested || options.view_requested;
-  const std::unique_ptr<platform::OpenFile> file = files.open_file(
-      file_name, rewriting ? platform::OpenMode::read_write : platform::OpenMode::read_only);
-  // A file found by its bare name is named so from here on, in the report and by the trap.
-  if (file->opened_by_bare_name()) state.file_name_text = options.bare_upper_name;
-
-  demo::RewriteOutcome outcome;
-  if (rewriting) {
-    demo::RewriteRequest request;
-    if (options.warp_requested) request.new_map = options.warp_level;
-    request.move_viewer = options.view_requested;
-    outcome = demo::rewrite_demo_header(*file, request);
-    state.header_rewritten = true;
-  } else {
-    outcome.header = demo::read_demo_header(*file);
-  }
-  file->close();
-  console::print_report(console,
-                        {state.file_name_text, options.warp_requested, options.view_requested},
-                        outcome.header, outcome.before);
-  print_trailer(console);
+  state.file_name_text = line.file_name;
+  return report_on_file(warp_level, state, console, files);
 }
 
 void tell(console::ByteSink& diagnostics, std::string_view name, std::string_view reason) {
   diagnostics.write(diagnostic_line(name, reason));
 }
 
-// The failure trap: the same message on standard output whatever failed, then the usage screen.
-[[noreturn]] void trap_failure(const std::string& file_name_text, console::ConsoleWriter& console) {
-  console.print_text("Error: Could Not Open File: " + file_name_text + "\r", PrintEnding::end_line);
-  show_usage(console, exit_failure);
+// What ended the steps, printed: the diagnostic of a failure goes to standard error, which is
+// written at once, before anything reaches standard output. Gives the run's exit status.
+int print_end(const RunEnd& end, std::string_view file_name_text, console::ConsoleWriter& console,
+              console::ByteSink& diagnostics) {
+  switch (end.kind) {
+    case RunEndKind::reported:
+      return exit_success;
+    case RunEndKind::usage_asked:
+      print_usage_screen(console);
+      return exit_success;
+    case RunEndKind::version_asked:
+      console.print_text(version_line, PrintEnding::end_line);
+      return exit_success;
+    case RunEndKind::level_too_high:
+      tell(diagnostics, file_name_text,
+           "level " + std::to_string(end.level) + " is higher than " +
+               std::to_string(highest_level));
+      // The text's own carriage return leaves an empty line before the usage screen.
+      console.print_joined(
+          {"Error: Level number too high:", console::NumberText(end.level), std::string_view("\r")},
+          PrintEnding::end_line);
+      print_usage_screen(console);
+      return exit_failure;
+    case RunEndKind::failed:
+      // The failure trap: the same message on standard output whatever failed.
+      tell(diagnostics, file_name_text, failure_reason(end.failure));
+      console.print_joined({"Error: Could Not Open File: ", file_name_text, std::string_view("\r")},
+                           PrintEnding::end_line);
+      print_usage_screen(console);
+      return exit_failure;
+  }
+  return exit_failure;
 }
 
-// A failure the trap does not take: its message and where it happened.
+// A failure no step gives back: its message and where it happened.
 int report_untrapped_failure(console::ConsoleWriter& console, std::string_view message) {
   console.print_text("", PrintEnding::end_line);
   console.print_text(std::string(message) + " in module " + std::string(program_name),
@@ -112,21 +145,13 @@ int report_untrapped_failure(console::ConsoleWriter& console, std::string_view m
   return exit_failure;
 }
 
-// The run up to its exit status, its output still to be flushed. The diagnostic of a failure
-// goes to standard error before anything reaches standard output.
+// The run up to its exit status, its output still to be flushed. Only what no step can give back
+// is caught here: memory running out, and a fault of the tool itself.
 int run_to_status(std::string_view command_tail, RunState& state, console::ConsoleWriter& console,
                   platform::FileAccess& files, console::ByteSink& diagnostics) {
   try {
-    try {
-      run_steps(command_tail, state, console, files);
-      return exit_success;
-    } catch (const RunFailure& failure) {
-      tell(diagnostics, state.file_name_text, failure_reason(failure));
-      trap_failure(state.file_name_text, console);
-    }
-  } catch (const RunEnd& end) {
-    if (!end.diagnostic.empty()) tell(diagnostics, state.file_name_text, end.diagnostic);
-    return end.status;
+    const RunEnd end = run_steps(command_tail, state, console, files);
+    return print_end(end, state.file_name_text, console, diagnostics);
   } catch (const std::bad_alloc&) {
     tell(diagnostics, state.file_name_text, "out of memory");
     return report_untrapped_failure(console, "Out of memory");
@@ -148,22 +173,29 @@ int finish_run(int status, bool header_rewritten, console::ConsoleWriter& consol
   return status;
 }
 
+// A second-form run refused before any file: its reason told for name, then the usage screen.
+int refuse(std::string_view name, std::string_view reason, console::ConsoleWriter& console,
+           console::ByteSink& diagnostics) {
+  tell(diagnostics, name, reason);
+  print_usage_screen(console);
+  return exit_failure;
+}
+
 // The second form up to its exit status: an unknown option or no name at all shows the usage
 // screen.
 int input_run_to_status(const InputRequest& request, console::ConsoleWriter& console,
                         platform::FileAccess& files, console::ByteSink& diagnostics) {
   try {
     if (!request.unknown_option.empty()) {
-      tell(diagnostics, request.unknown_option, "unknown option");
-      show_usage(console, exit_failure);
+      return refuse(request.unknown_option, "unknown option", console, diagnostics);
     }
     if (request.names.empty()) {
-      tell(diagnostics, program_name, "no demo file named");
-      show_usage(console, exit_failure);
+      return refuse(program_name, "no demo file named", console, diagnostics);
+    }
+    if (request.json && (request.stats || request.tics)) {
+      return refuse("--json", "cannot be given with --stats or --tics", console, diagnostics);
     }
     return run_input_form(request, console, files, diagnostics);
-  } catch (const RunEnd& end) {
-    return end.status;
   } catch (const std::bad_alloc&) {
     tell(diagnostics, program_name, "out of memory");
     return report_untrapped_failure(console, "Out of memory");

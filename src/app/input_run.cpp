@@ -9,7 +9,7 @@
 #include "app/json_run.hpp"
 #include "app/run_end.hpp"
 #include "app/usage_screen.hpp"
-#include "common/run_failure.hpp"
+#include "common/outcome.hpp"
 #include "console/report.hpp"
 #include "console/stats_report.hpp"
 #include "console/tic_lines.hpp"
@@ -24,21 +24,26 @@ using console::PrintEnding;
 
 // Reads and prints what is asked of one demo: its report and statistics, then its tic lines (after
 // an empty line, or under the file's name when several demos are listed and there is no report).
-// Raises RunFailure when it cannot; a file that is no demo, or whose header has no player, fails
-// before anything of it is printed, and so does a read that fails before the tic lines.
-void show_demo(const InputRequest& request, bool name_tic_lines, NamedDemo& demo,
-               console::ConsoleWriter& console, platform::FileAccess& files) {
-  const std::unique_ptr<platform::OpenFile> file =
+// Gives back the failure when it cannot; a file that is no demo, or whose header has no player,
+// fails before anything of it is printed, and so does a read that fails before the tic lines. The
+// file is closed on every way out.
+Outcome<void> show_demo(const InputRequest& request, bool name_tic_lines, NamedDemo& demo,
+                        console::ConsoleWriter& console, platform::FileAccess& files) {
+  Outcome<std::unique_ptr<platform::OpenFile>> opened =
       files.open_file(demo.name, platform::OpenMode::read_only);
+  if (!opened) return std::move(opened).failure();
+  const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
   if (file->opened_by_bare_name()) demo.shown.resize(demo.shown.size() - demo_extension.size());
-  const demo::DemoHeader header = demo::read_demo_header(*file);
+  const Outcome<demo::DemoHeader> header = demo::read_demo_header(*file);
+  if (!header) return header.failure();
   if (request.stats) {
     // The figures are read before the report is printed, so that a read that fails leaves
     // nothing of the demo but its note.
-    const stats::DemoStatistics statistics = stats::read_demo_statistics(*file);
-    console::print_report(console, {demo.shown, false, false}, header, {});
+    const Outcome<stats::DemoStatistics> statistics = stats::read_demo_statistics(*file);
+    if (!statistics) return statistics.failure();
+    console::print_report(console, {demo.shown, false, false}, *header, {});
     console.print_text("", PrintEnding::end_line);
-    console::print_statistics(console, statistics);
+    console::print_statistics(console, *statistics);
   }
   if (request.tics) {
     // An empty line parts the tic lines from the figures' last table.
@@ -47,9 +52,11 @@ void show_demo(const InputRequest& request, bool name_tic_lines, NamedDemo& demo
     } else if (name_tic_lines) {
       console.print_text("File Name   : " + demo.shown, PrintEnding::end_line);
     }
-    console::print_tic_lines(console, *file);
+    if (Outcome<demo::TicRecordsEnd> end = console::print_tic_lines(console, *file); !end) {
+      return std::move(end).failure();
+    }
   }
-  file->close();
+  return file->close();
 }
 
 }  // namespace
@@ -62,10 +69,10 @@ int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
   for (NamedDemo& demo : demos) {
     // An empty line parts one demo from the next.
     if (&demo != demos.data()) console.print_text("", PrintEnding::end_line);
-    try {
-      show_demo(request, demos.size() > 1, demo, console, files);
-    } catch (const RunFailure& failure) {
-      const std::string reason = failure_reason(failure);
+    // A file that fails is noted in its place, and the next is read all the same.
+    if (const Outcome<void> shown = show_demo(request, demos.size() > 1, demo, console, files);
+        !shown) {
+      const std::string reason = failure_reason(shown.failure());
       diagnostics.write(diagnostic_line(demo.shown, reason));
       console.print_text("Error       : " + demo.shown + ": " + reason, PrintEnding::end_line);
       status = exit_failure;

@@ -10,7 +10,7 @@
 namespace veldrix::app {
 
 // Returns the exit status: 0 when every file was read, 1 otherwise. The request names at least
-// one file and no unknown option; --json beside --stats or --tics shows the usage screen.
+// one file, no unknown option and neither --stats nor --tics.
 int run_json_form(const InputRequest& request, console::ConsoleWriter& console,
                   platform::FileAccess& files, console::ByteSink& diagnostics);
 

@@ -4,8 +4,6 @@
 
 #include <cmath>
 
-#include "common/run_failure.hpp"
-
 namespace veldrix::app {
 
 namespace {
@@ -119,7 +117,7 @@ ScannedNumber scan_decimal_number(LevelScanner& scan) {
 
 }  // namespace
 
-std::int16_t read_level_text(std::string_view text) {
+Outcome<std::int16_t> read_level_text(std::string_view text) {
   LevelScanner scan(text);
   scan.skip_blanks();
   ScannedNumber number;
@@ -132,10 +130,10 @@ std::int16_t read_level_text(std::string_view text) {
   scan.skip_blanks();
   const char mark = scan.peek();
   if ((mark == '%' || mark == '&') && !(number.has_digit && number.plain_whole)) {
-    throw RunFailure{FailureKind::unreadable_number};
+    return RunFailure{FailureKind::unreadable_number};
   }
   const double level = std::nearbyint(number.value);
-  if (!(level >= -32768.0 && level <= 32767.0)) throw RunFailure{FailureKind::unreadable_number};
+  if (!(level >= -32768.0 && level <= 32767.0)) return RunFailure{FailureKind::unreadable_number};
   return static_cast<std::int16_t>(level);
 }
 

@@ -1,21 +1,29 @@
-// Ending a run. end_run never returns: it unwinds to the top of the run, closing every file
-// still open on the way, and the run returns the exit status.
+// How a run ends: its exit status, and what ended the steps of a first-form run, which they give
+// back to the driver for it to print. Nothing ends a run by unwinding: every open file is closed
+// by its owner on the way back.
 #pragma once
 
-#include <string>
+#include <cstdint>
+
+#include "common/run_failure.hpp"
 
 namespace veldrix::app {
 
 inline constexpr int exit_success = 0;
 inline constexpr int exit_failure = 1;
 
-struct RunEnd {
-  int status;
-  std::string diagnostic = {};  // the reason told on standard error, when there is one
+enum class RunEndKind {
+  reported,        // the report printed in full: status 0
+  usage_asked,     // a help request: the usage screen, status 0
+  version_asked,   // a version request: the version line, status 0
+  level_too_high,  // a -WARP level past the highest: its message and the usage screen, status 1
+  failed,          // the failure trap: the reason, the trap line and the usage screen, status 1
 };
 
-[[noreturn]] inline void end_run(int status, std::string diagnostic = {}) {
-  throw RunEnd{status, std::move(diagnostic)};
-}
+struct RunEnd {
+  RunEndKind kind = RunEndKind::reported;
+  std::int16_t level = 0;   // the level read, for level_too_high
+  RunFailure failure = {};  // for failed
+};
 
 }  // namespace veldrix::app

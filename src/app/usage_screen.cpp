@@ -1,31 +1,12 @@
 #include "app/usage_screen.hpp"
 
-#include "app/run_end.hpp"
-#include "common/version.hpp"
-
 namespace veldrix::app {
 
 using console::PrintEnding;
 
-std::string version_line() {
-  std::string line(program_name);
-  line += ' ';
-  line += version_prefix;
-  line += version_number;
-  return line;
-}
-
-std::string credit_line() {
-  std::string line = version_line();
-  line += ", by ";
-  line += credit_text;
-  return line;
-}
-
-void show_usage(console::ConsoleWriter& console, int status, std::string diagnostic) {
-  const std::string syntax = "Syntax: " + std::string(program_name) + " [FILENAME] [Options]";
+void print_usage_screen(console::ConsoleWriter& console) {
   const std::string_view lines[] = {
-      syntax,
+      syntax_line,
       "You do not need to add the extenstion .LMP\r",
       "Available Options are:",
       "-WARP [Level #] - Changes the Level number in the LMP",
@@ -38,13 +19,12 @@ void show_usage(console::ConsoleWriter& console, int status, std::string diagnos
       " == ",
   };
   for (const std::string_view line : lines) console.print_text(line, PrintEnding::end_line);
-  console.print_text(credit_line(), PrintEnding::end_line);
-  end_run(status, std::move(diagnostic));
+  console.print_text(credit_line, PrintEnding::end_line);
 }
 
 void print_trailer(console::ConsoleWriter& console) {
   console.print_text(" == ", PrintEnding::end_line);
-  console.print_text(credit_line(), PrintEnding::end_line);
+  console.print_text(credit_line, PrintEnding::end_line);
   console.print_text("Use /? for a list of Command-Line options", PrintEnding::end_line);
 }
 

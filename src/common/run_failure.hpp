@@ -1,5 +1,6 @@
-// What every failing operation raises; only the driver's failure trap catches it. It lives below
-// every layer, so the demo and console code can raise it without knowing the driver.
+// What every failing operation gives back instead of its value (common/outcome.hpp): its kind and
+// the system's message. It lives below every layer, so the platform, demo and console code can
+// hand it up without knowing the driver, whose failure trap alone tells it.
 #pragma once
 
 #include <string>

@@ -2,8 +2,6 @@
 // of a started line moves to the next one whole) and a carriage return inside a text as a line end.
 #include "console/console_writer.hpp"
 
-#include <array>
-
 namespace veldrix::console {
 
 namespace {
@@ -98,24 +96,29 @@ std::string visible_text(std::string_view text) {
   return shown;
 }
 
-std::string number_text(std::int64_t value) {
-  std::array<char, 24> digits{};
-  std::size_t count = 0;
+NumberText::NumberText(std::int64_t value) : end_(std::tuple_size_v<decltype(characters_)> - 1) {
   std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
                                       : static_cast<std::uint64_t>(value);
+  std::size_t at = end_;
   do {
-    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    characters_[--at] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  std::string text(1, value < 0 ? '-' : ' ');
-  while (count > 0) text += digits[--count];
-  return text;
+  characters_[--at] = value < 0 ? '-' : ' ';
+  start_ = at;
+}
+
+std::string_view NumberText::with_blank() {
+  characters_[end_] = ' ';
+  return {characters_.data() + start_, end_ + 1 - start_};
+}
+
+std::string number_text(std::int64_t value) {
+  return std::string(NumberText(value).view());
 }
 
 ConsoleWriter::ConsoleWriter(Destination destination, int width, ByteSink& sink)
-    : destination_(destination), width_(width > 0 ? width : 80), sink_(sink) {
-  pending_.reserve(1024);
-}
+    : destination_(destination), width_(width > 0 ? width : 80), sink_(sink) {}
 
 ConsoleWriter::~ConsoleWriter() {
   flush();
@@ -123,7 +126,7 @@ ConsoleWriter::~ConsoleWriter() {
 
 void ConsoleWriter::flush() {
   if (pending_.empty()) return;
-  if (!write_error_) write_error_ = sink_.write(pending_);
+  if (!write_error_) write_error_ = sink_.write(pending_.view());
   pending_.clear();
 }
 
@@ -131,14 +134,12 @@ void ConsoleWriter::print_text(std::string_view text, PrintEnding ending) {
   print_item(text, ending);
 }
 
-void ConsoleWriter::print_number(std::int64_t value, PrintEnding ending) {
-  std::string item = number_text(value);
-  item += ' ';
-  print_item(item, ending);
+void ConsoleWriter::print_plain(PlainText text, PrintEnding ending) {
+  print_plain_item(text.view(), ending);
 }
 
 void ConsoleWriter::print_bytes(std::string_view bytes) {
-  pending_ += bytes;
+  pending_.append(bytes);
   const std::size_t line_feed = bytes.rfind('\n');
   column_ = line_feed == std::string_view::npos
                 ? column_ + static_cast<std::int64_t>(bytes.size())
@@ -146,8 +147,64 @@ void ConsoleWriter::print_bytes(std::string_view bytes) {
   if (pending_.size() >= flush_threshold) flush();
 }
 
-std::int64_t ConsoleWriter::item_width(std::string_view characters) const {
-  if (destination_ == Destination::stream) return static_cast<std::int64_t>(characters.size());
+void ConsoleWriter::print_number(std::int64_t value, PrintEnding ending) {
+  NumberText text(value);
+  print_plain_item(text.with_blank(), ending);
+}
+
+void ConsoleWriter::print_plain_item(std::string_view characters, PrintEnding ending) {
+  if (destination_ == Destination::screen) return print_screen_item(characters, ending);
+  make_room(static_cast<std::int64_t>(characters.size()));
+  pending_.append(characters);
+  column_ += static_cast<std::int64_t>(characters.size());
+  finish_item(ending);
+}
+
+void ConsoleWriter::print_item(std::string_view characters, PrintEnding ending) {
+  if (destination_ == Destination::screen) return print_screen_item(characters, ending);
+  make_room(static_cast<std::int64_t>(characters.size()));
+  put_stream(characters);
+  finish_item(ending);
+}
+
+// Out of the stream's way: the stream's items, a report's forty, go without saving what the
+// screen's cell by cell needs.
+[[gnu::noinline]] void ConsoleWriter::print_screen_item(std::string_view characters,
+                                                        PrintEnding ending) {
+  make_room(screen_width(characters));
+  for_each_screen_cell(characters, [this](std::string_view bytes, int cell_width) {
+    if (cell_width < 0) {
+      line_end();
+    } else {
+      put_screen_cell(bytes, cell_width);
+    }
+  });
+  finish_item(ending);
+}
+
+void ConsoleWriter::print_joined(std::initializer_list<TextPiece> pieces, PrintEnding ending) {
+  if (destination_ == Destination::screen) {
+    // A character may stand across two pieces: the screen takes the item whole.
+    std::string item;
+    for (const TextPiece piece : pieces) item += piece.view();
+    print_item(item, ending);
+    return;
+  }
+  std::size_t n = 0;
+  for (const TextPiece piece : pieces) n += piece.view().size();
+  make_room(static_cast<std::int64_t>(n));
+  for (const TextPiece piece : pieces) {
+    if (piece.plain()) {
+      pending_.append(piece.view());
+      column_ += static_cast<std::int64_t>(piece.view().size());
+    } else {
+      put_stream(piece.view());
+    }
+  }
+  finish_item(ending);
+}
+
+std::int64_t ConsoleWriter::screen_width(std::string_view characters) {
   std::int64_t width = 0;
   for_each_screen_cell(characters, [&](std::string_view, int cell_width) {
     width += cell_width < 0 ? 1 : cell_width;
@@ -155,34 +212,40 @@ std::int64_t ConsoleWriter::item_width(std::string_view characters) const {
   return width;
 }
 
-void ConsoleWriter::print_item(std::string_view characters, PrintEnding ending) {
-  const std::int64_t n = item_width(characters);
+void ConsoleWriter::make_room(std::int64_t n) {
   if (column_ > 0 && (column_ > width_ || n > width_ - column_)) line_end();
-  if (destination_ == Destination::stream) {
-    while (!characters.empty()) {
-      const std::size_t run = characters.find(carriage_return);
-      const std::string_view visible = characters.substr(0, run);
-      pending_ += visible;
-      column_ += static_cast<std::int64_t>(visible.size());
-      if (run == std::string_view::npos) break;
-      line_end();
-      characters.remove_prefix(run + 1);
-    }
-  } else {
-    for_each_screen_cell(characters, [this](std::string_view bytes, int cell_width) {
-      if (cell_width < 0) {
-        line_end();
-      } else {
-        put_screen_cell(bytes, cell_width);
-      }
-    });
+}
+
+void ConsoleWriter::put_stream(std::string_view characters) {
+  const std::size_t run = characters.find(carriage_return);
+  if (run == std::string_view::npos) {
+    pending_.append(characters);
+    column_ += static_cast<std::int64_t>(characters.size());
+    return;
   }
+  put_stream_lines(characters, run);
+}
+
+[[gnu::noinline]] void ConsoleWriter::put_stream_lines(std::string_view characters,
+                                                       std::size_t run) {
+  while (true) {
+    const std::string_view visible = characters.substr(0, run);
+    pending_.append(visible);
+    column_ += static_cast<std::int64_t>(visible.size());
+    if (run == std::string_view::npos) return;
+    line_end();
+    characters.remove_prefix(run + 1);
+    run = characters.find(carriage_return);
+  }
+}
+
+void ConsoleWriter::finish_item(PrintEnding ending) {
   if (ending == PrintEnding::end_line) line_end();
   if (pending_.size() >= flush_threshold) flush();
 }
 
 void ConsoleWriter::line_end() {
-  pending_ += line_end_bytes;
+  pending_.append(line_end_bytes);
   column_ = 0;
 }
 
@@ -190,7 +253,7 @@ void ConsoleWriter::line_end() {
 // exactly and then ended stays one row.
 void ConsoleWriter::put_screen_cell(std::string_view bytes, int cell_width) {
   if (column_ > 0 && column_ + cell_width > width_) line_end();
-  pending_ += bytes;
+  pending_.append(bytes);
   column_ += cell_width;
 }
 

@@ -6,51 +6,48 @@ namespace veldrix::console {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> skill_names = {"I'm Too Young To Die.",
-                                                         "Hey, Not Too Rough.", "Hurt Me Plenty.",
-                                                         "Ultra-Violence.", "Nightmare!"};
-constexpr std::array<std::string_view, 4> player_colours = {"Green", "Indigo", "Brown", "Red"};
-constexpr std::string_view unknown_name = "Unknown";
+constexpr std::array<PlainText, 5> skill_names = {"I'm Too Young To Die.", "Hey, Not Too Rough.",
+                                                  "Hurt Me Plenty.", "Ultra-Violence.",
+                                                  "Nightmare!"};
+constexpr std::array<PlainText, 4> player_colours = {"Green", "Indigo", "Brown", "Red"};
+constexpr PlainText unknown_name = "Unknown";
 
 constexpr PrintEnding more = PrintEnding::continue_line;
 constexpr PrintEnding last = PrintEnding::end_line;
 
 template <std::size_t size>
-std::string_view table_entry(const std::array<std::string_view, size>& table, std::int64_t index) {
+PlainText table_entry(const std::array<PlainText, size>& table, std::int64_t index) {
   return index >= 0 && index < static_cast<std::int64_t>(size)
              ? table[static_cast<std::size_t>(index)]
              : unknown_name;
 }
 
-std::string_view yes_no(std::int16_t value) {
-  return value > 0 ? "Yes" : "No";
+PlainText yes_no(std::int16_t value) {
+  return value > 0 ? PlainText("Yes") : PlainText("No");
+}
+
+PlainText game(const demo::DemoHeader& header) {
+  if (header.episode > 1) return "Doom";
+  if (header.mission > 9) return "Doom 2";
+  return "Doom, or Doom 2";
 }
 
 void print_player(ConsoleWriter& console, std::int64_t player, PrintEnding ending) {
   console.print_number(player + 1, more);  // players are shown from 1, stored from 0
-  console.print_text("- ", more);
-  console.print_text(player_colour(player), ending);
+  console.print_plain("- ", more);
+  console.print_plain(table_entry(player_colours, player), ending);
 }
 
 // A line of its own, one text item, for what only some demos say.
-void print_labelled_line(ConsoleWriter& console, std::string& line, std::string_view label,
-                         std::string_view text) {
-  line.assign(label);
-  line += text;
-  console.print_text(line, last);
-}
-
-void print_optional_line(ConsoleWriter& console, std::string& line, std::string_view label,
+void print_optional_line(ConsoleWriter& console, PlainText label,
                          const std::optional<std::string>& text) {
-  if (text) print_labelled_line(console, line, label, *text);
+  if (text) console.print_joined({label, *text}, last);
 }
 
 }  // namespace
 
 std::string_view game_name(const demo::DemoHeader& header) {
-  if (header.episode > 1) return "Doom";
-  if (header.mission > 9) return "Doom 2";
-  return "Doom, or Doom 2";
+  return game(header).view();
 }
 
 std::optional<std::string> game_mode_name(std::optional<std::int16_t> deathmatch,
@@ -69,77 +66,94 @@ std::optional<std::string> game_mode_name(std::optional<std::int16_t> deathmatch
 }
 
 std::string_view skill_name(std::int64_t skill_number) {
-  return table_entry(skill_names, skill_number - 1);
+  return table_entry(skill_names, skill_number - 1).view();
 }
 
 std::string_view player_colour(std::int64_t player) {
-  return table_entry(player_colours, player);
+  return table_entry(player_colours, player).view();
 }
 
-std::string duration_text(std::int64_t seconds) {
+namespace {
+
+// The minutes and the two-digit seconds, as duration_text gives them.
+struct Duration {
+  NumberText minutes;
+  std::array<char, 3> seconds;  // ':' and two digits
+};
+
+Duration duration_of(std::int64_t seconds) {
   std::int64_t minutes = seconds / 60;
   if (seconds % 60 < 0) minutes -= 1;
   const std::int64_t rest = seconds - 60 * minutes;
-  std::string text = number_text(minutes);
-  text += ':';
-  text += static_cast<char>('0' + rest / 10);
-  text += static_cast<char>('0' + rest % 10);
+  return {NumberText(minutes),
+          {':', static_cast<char>('0' + rest / 10), static_cast<char>('0' + rest % 10)}};
+}
+
+}  // namespace
+
+std::string duration_text(std::int64_t seconds) {
+  const Duration duration = duration_of(seconds);
+  std::string text(duration.minutes.view());
+  text.append(duration.seconds.data(), duration.seconds.size());
   return text;
 }
 
 void print_report(ConsoleWriter& console, const ReportRequest& request,
                   const demo::DemoHeader& header, const demo::RewriteResult& rewrite) {
-  console.print_text("File Name   : " + std::string(request.file_name) + ",   Version      :" +
-                         (header.version ? number_text(*header.version) : std::string(" none")),
-                     last);
-  console.print_text("Game        : " + std::string(game_name(header)), last);
+  const std::optional<NumberText> version =
+      header.version ? std::optional<NumberText>(*header.version) : std::nullopt;
+  console.print_joined({"File Name   : ", request.file_name,
+                        ",   Version      :", version ? TextPiece(*version) : TextPiece(" none")},
+                       last);
+  console.print_joined({"Game        : ", game(header)}, last);
 
-  console.print_text("Episode     :", more);
+  console.print_plain("Episode     :", more);
   console.print_number(header.episode, last);
 
-  console.print_text("Mission     :", more);
+  console.print_plain("Mission     :", more);
   if (request.show_old_map) {
     console.print_number(rewrite.old_mission, more);
-    console.print_text("-->", more);
+    console.print_plain("-->", more);
   }
   console.print_number(header.mission, last);
 
-  console.print_text("Skill Level :", more);
+  console.print_plain("Skill Level :", more);
   console.print_number(header.skill_number, more);
-  console.print_text("- ", more);
-  console.print_text(skill_name(header.skill_number), last);
+  console.print_plain("- ", more);
+  console.print_plain(table_entry(skill_names, header.skill_number - 1), last);
 
-  console.print_text("-NoMonsters : ", more);
-  console.print_text(yes_no(header.no_monsters), last);
-  console.print_text("-Respawn    : ", more);
-  console.print_text(yes_no(header.respawn), last);
-  console.print_text("-Fast       : ", more);
-  console.print_text(yes_no(header.fast), last);
+  console.print_plain("-NoMonsters : ", more);
+  console.print_plain(yes_no(header.no_monsters), last);
+  console.print_plain("-Respawn    : ", more);
+  console.print_plain(yes_no(header.respawn), last);
+  console.print_plain("-Fast       : ", more);
+  console.print_plain(yes_no(header.fast), last);
 
-  console.print_text("# of Players:", more);
+  console.print_plain("# of Players:", more);
   console.print_number(header.player_count, last);
 
-  console.print_text("Perspective :", more);
+  console.print_plain("Perspective :", more);
   if (request.show_old_viewer) {
     print_player(console, rewrite.old_viewer, more);
-    console.print_text(" -->", more);
+    console.print_plain(" -->", more);
   }
   print_player(console, header.console_player, last);
 
-  console.print_text("Duration    :", more);
+  console.print_plain("Duration    :", more);
   console.print_number(header.tics, more);
-  console.print_text("(Game Tics),", more);
-  console.print_text(duration_text(header.seconds), more);
-  console.print_text(" (Minutes)", last);
+  console.print_plain("(Game Tics),", more);
+  const Duration duration = duration_of(header.seconds);
+  console.print_joined(
+      {duration.minutes, std::string_view(duration.seconds.data(), duration.seconds.size())}, more);
+  console.print_plain(" (Minutes)", last);
 
-  std::string line;  // one buffer for the lines below
-  print_optional_line(console, line,
+  print_optional_line(console,
                       "Game mode   : ", game_mode_name(header.deathmatch, header.player_count));
-  print_optional_line(console, line, "Format      : ", header.format);
-  print_optional_line(console, line, "Recorded by : ", header.recorded_by);
-  print_optional_line(console, line, "Command line: ", header.command_line);
+  print_optional_line(console, "Format      : ", header.format);
+  print_optional_line(console, "Recorded by : ", header.recorded_by);
+  print_optional_line(console, "Command line: ", header.command_line);
   for (const std::string& warning : header.warnings) {
-    print_labelled_line(console, line, "Warning     : ", warning);
+    console.print_joined({"Warning     : ", warning}, last);
   }
 }
 

@@ -79,9 +79,9 @@ std::string tic_line(const demo::TicRecord& record, const demo::TicLayout& layou
   return line;
 }
 
-demo::TicRecordsEnd print_tic_lines(ConsoleWriter& console, platform::OpenFile& file) {
-  demo::HeaderBytes header{};
-  file.read_at(0, header);
+Outcome<demo::TicRecordsEnd> print_tic_lines(ConsoleWriter& console, platform::OpenFile& file) {
+  demo::HeaderBytes header;
+  if (Outcome<void> read = file.read_at(0, header); !read) return std::move(read).failure();
   const demo::TicLayout layout = demo::tic_layout(header, demo::recognise_format(header));
   return demo::read_tic_records(file, layout, [&](const demo::TicRecord& record) {
     console.print_text(tic_line(record, layout), PrintEnding::end_line);

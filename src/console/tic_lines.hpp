@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "common/outcome.hpp"
 #include "console/console_writer.hpp"
 #include "demo/tic_records.hpp"
 #include "platform/open_file.hpp"
@@ -21,7 +22,8 @@ namespace veldrix::console {
 
 std::string tic_line(const demo::TicRecord& record, const demo::TicLayout& layout);
 
-// Reads the header and prints the line of every record; gives where the records ended.
-demo::TicRecordsEnd print_tic_lines(ConsoleWriter& console, platform::OpenFile& file);
+// Reads the header and prints the line of every record; gives where the records ended. Fails with
+// read_failed or length_failed, the lines of the records read before the failure printed.
+Outcome<demo::TicRecordsEnd> print_tic_lines(ConsoleWriter& console, platform::OpenFile& file);
 
 }  // namespace veldrix::console

@@ -23,27 +23,27 @@ std::uint32_t little_endian_32(const std::uint8_t* bytes) {
 
 // The file's bytes from start to its end: the tail's when it reaches back so far, else the bytes
 // before it read once into a buffer that the tail is copied after.
-class BytesToEnd {
- public:
-  BytesToEnd(platform::OpenFile& file, FileTail tail, std::uint64_t start) {
-    if (start >= tail.offset) {
-      bytes_ = tail.bytes.subspan(static_cast<std::size_t>(start - tail.offset));
-      return;
-    }
-    const auto before = static_cast<std::size_t>(tail.offset - start);
-    const std::size_t size = before + tail.bytes.size();
-    read_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    file.read_at(start, std::span(read_.get(), before));
-    std::copy(tail.bytes.begin(), tail.bytes.end(), read_.get() + before);
-    bytes_ = std::span(read_.get(), size);
-  }
-
-  std::span<const std::uint8_t> bytes() const { return bytes_; }
-
- private:
-  std::unique_ptr<std::uint8_t[]> read_;
-  std::span<const std::uint8_t> bytes_;
+struct BytesToEnd {
+  std::unique_ptr<std::uint8_t[]> read;
+  std::span<const std::uint8_t> bytes;
 };
+
+Outcome<BytesToEnd> bytes_to_end(platform::OpenFile& file, FileTail tail, std::uint64_t start) {
+  BytesToEnd rest;
+  if (start >= tail.offset) {
+    rest.bytes = tail.bytes.subspan(static_cast<std::size_t>(start - tail.offset));
+    return rest;
+  }
+  const auto before = static_cast<std::size_t>(tail.offset - start);
+  const std::size_t size = before + tail.bytes.size();
+  rest.read = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+  if (Outcome<void> read = file.read_at(start, std::span(rest.read.get(), before)); !read) {
+    return std::move(read).failure();
+  }
+  std::copy(tail.bytes.begin(), tail.bytes.end(), rest.read.get() + before);
+  rest.bytes = std::span(rest.read.get(), size);
+  return rest;
+}
 
 // The ends (offset + size) of the lumps that directory entries name, wherever in bytes the
 // entries stand. Each candidate's directory is walked; a window full of directories that fail
@@ -198,8 +198,9 @@ std::optional<DemoFooter> last_text_footer(std::span<const std::uint8_t> bytes, 
 
 }  // namespace
 
-std::optional<DemoFooter> find_footer(platform::OpenFile& file, std::uint64_t length, FileTail tail,
-                                      std::uint64_t records_from, std::uint64_t record_size) {
+Outcome<std::optional<DemoFooter>> find_footer(platform::OpenFile& file, std::uint64_t length,
+                                               FileTail tail, std::uint64_t records_from,
+                                               std::uint64_t record_size) {
   if (length <= records_from) return std::nullopt;
   // A complete demo ends in its marker: nothing follows it.
   if (!tail.bytes.empty() && tail.bytes.back() == end_marker &&
@@ -209,29 +210,35 @@ std::optional<DemoFooter> find_footer(platform::OpenFile& file, std::uint64_t le
   // The first place a marker may stand: past the header, at most largest_footer bytes before the
   // end of the file.
   const std::uint64_t first = std::max(records_from, length - std::min(length, largest_footer + 1));
-  const BytesToEnd window(file, tail, first);
+  const Outcome<BytesToEnd> window = bytes_to_end(file, tail, first);
+  if (!window) return window.failure();
   if (std::optional<DemoFooter> footer =
-          first_pwad_footer(window.bytes(), first, records_from, record_size)) {
+          first_pwad_footer(window->bytes, first, records_from, record_size)) {
     return footer;
   }
-  return last_text_footer(window.bytes(), first, records_from, record_size);
+  return last_text_footer(window->bytes, first, records_from, record_size);
 }
 
-std::optional<DemoFooter> footer_after_marker(platform::OpenFile& file, std::uint64_t length,
-                                              FileTail tail, std::uint64_t marker) {
+Outcome<std::optional<DemoFooter>> footer_after_marker(platform::OpenFile& file,
+                                                       std::uint64_t length, FileTail tail,
+                                                       std::uint64_t marker) {
   if (marker >= length || length - marker - 1 > largest_footer) return std::nullopt;
-  const BytesToEnd rest(file, tail, marker + 1);
-  LumpEnds ends(rest.bytes());
+  const Outcome<BytesToEnd> rest = bytes_to_end(file, tail, marker + 1);
+  if (!rest) return rest.failure();
+  LumpEnds ends(rest->bytes);
   if (std::optional<DemoFooter> footer = read_pwad(ends, 0, marker)) return footer;
-  return read_text_footer(rest.bytes(), marker);
+  return read_text_footer(rest->bytes, marker);
 }
 
 std::string footer_text(std::span<const std::uint8_t> lump) {
-  std::string text(lump.begin(), lump.end());
+  const auto shown_as_blank = [](std::uint8_t byte) { return byte < 32 || byte == 127; };
+  // The trailing bytes that would show as blanks are left off before the text is made.
+  std::size_t size = lump.size();
+  while (size > 0 && (lump[size - 1] == ' ' || shown_as_blank(lump[size - 1]))) --size;
+  std::string text(reinterpret_cast<const char*>(lump.data()), size);
   for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+    if (shown_as_blank(static_cast<std::uint8_t>(c))) c = ' ';
   }
-  text.erase(std::min(text.size(), text.find_last_not_of(' ') + 1));
   return text;
 }
 
@@ -255,10 +262,11 @@ std::optional<std::string> complevel_word(std::string_view word) {
 
 // The IWAD's name in a word after "-iwad": no quotes, no folders.
 std::string iwad_word(std::string_view word) {
-  std::string name;
-  std::copy_if(word.begin(), word.end(), std::back_inserter(name), [](char c) { return c != '"'; });
-  const std::size_t folder_end = name.find_last_of("/\\");
-  return folder_end == std::string::npos ? name : name.substr(folder_end + 1);
+  std::size_t start = word.size();
+  while (start > 0 && word[start - 1] != '/' && word[start - 1] != '\\') --start;
+  std::string name(word.substr(start));
+  std::erase(name, '"');
+  return name;
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/outcome.hpp"
 #include "platform/open_file.hpp"
 
 namespace veldrix::demo {
@@ -47,13 +48,16 @@ struct DemoFooter {
 // record boundary has neither, and costs no read. tail holds the file's last bytes; when it does
 // not reach back to every place such a marker may stand, the bytes before it are read once (no
 // more than largest_footer + 1 of them). A caller that takes no text footer drops one of kind
-// text: no PWAD footer would stand in its place.
-std::optional<DemoFooter> find_footer(platform::OpenFile& file, std::uint64_t length, FileTail tail,
-                                      std::uint64_t records_from, std::uint64_t record_size);
+// text: no PWAD footer would stand in its place. Fails with read_failed.
+Outcome<std::optional<DemoFooter>> find_footer(platform::OpenFile& file, std::uint64_t length,
+                                               FileTail tail, std::uint64_t records_from,
+                                               std::uint64_t record_size);
 
 // The footer right after a marker whose offset the header stores: a PWAD, else a text footer.
-std::optional<DemoFooter> footer_after_marker(platform::OpenFile& file, std::uint64_t length,
-                                              FileTail tail, std::uint64_t marker);
+// Fails with read_failed.
+Outcome<std::optional<DemoFooter>> footer_after_marker(platform::OpenFile& file,
+                                                       std::uint64_t length, FileTail tail,
+                                                       std::uint64_t marker);
 
 // A lump's text as it may be shown: every byte below 32, and 127, a blank; no trailing blanks.
 std::string footer_text(std::span<const std::uint8_t> lump);

@@ -24,13 +24,16 @@ std::uint32_t little_endian_32(const std::uint8_t* bytes) {
 
 }  // namespace
 
-std::optional<FooterLumps> read_footer_lumps(platform::OpenFile& file, std::uint64_t marker) {
-  const std::uint64_t length = file.length();
+Outcome<std::optional<FooterLumps>> read_footer_lumps(platform::OpenFile& file,
+                                                      std::uint64_t marker) {
+  const Outcome<std::uint64_t> file_length = file.length();
+  if (!file_length) return file_length.failure();
+  const std::uint64_t length = *file_length;
   const std::uint64_t start = marker + 1;
   if (start >= length || length - start > largest_footer) return std::nullopt;
   const std::uint64_t size = length - start;
-  std::array<std::uint8_t, wad_header_size> header{};
-  file.read_at(start, header);
+  std::array<std::uint8_t, wad_header_size> header;
+  if (Outcome<void> read = file.read_at(start, header); !read) return std::move(read).failure();
   if (size < wad_header_size || std::memcmp(header.data(), "PWAD", 4) != 0) return std::nullopt;
   const std::uint64_t count = little_endian_32(&header[4]);
   const std::uint64_t directory = little_endian_32(&header[8]);
@@ -41,12 +44,14 @@ std::optional<FooterLumps> read_footer_lumps(platform::OpenFile& file, std::uint
   FooterLumps lumps;
   std::optional<std::uint64_t> features_at;
   std::uint64_t features_size = 0;
-  std::array<std::uint8_t, entries_per_read * entry_size> entries{};
+  std::array<std::uint8_t, entries_per_read * entry_size> entries;
   for (std::uint64_t first = 0; first < count; first += entries_per_read) {
-    const auto read =
+    const auto read_count =
         static_cast<std::size_t>(std::min<std::uint64_t>(count - first, entries_per_read));
-    const auto bytes = std::span(entries).first(read * entry_size);
-    file.read_at(start + directory + first * entry_size, bytes);
+    const auto bytes = std::span(entries).first(read_count * entry_size);
+    if (Outcome<void> read = file.read_at(start + directory + first * entry_size, bytes); !read) {
+      return std::move(read).failure();
+    }
     for (std::size_t at = 0; at < bytes.size(); at += entry_size) {
       const std::uint64_t offset = little_endian_32(&bytes[at]);
       const std::uint64_t lump_size = little_endian_32(&bytes[at + 4]);
@@ -62,8 +67,12 @@ std::optional<FooterLumps> read_footer_lumps(platform::OpenFile& file, std::uint
   }
   if (features_at) {
     std::string text(static_cast<std::size_t>(features_size), '\0');
-    file.read_at(start + *features_at,
-                 std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
+    if (Outcome<void> read =
+            file.read_at(start + *features_at,
+                         std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
+        !read) {
+      return std::move(read).failure();
+    }
     lumps.features = std::move(text);
   }
   return lumps;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/outcome.hpp"
 #include "platform/open_file.hpp"
 
 namespace veldrix::demo {
@@ -18,7 +19,8 @@ struct FooterLumps {
 // The lumps of the PWAD that starts right after the end marker at marker, when its directory and
 // every lump fit inside the file and it is no larger than a footer is looked for; the first lump
 // of a name counts, its name matched exactly up to its first NUL. Memory stays the same whatever
-// the directory's length. Raises read_failed or length_failed.
-std::optional<FooterLumps> read_footer_lumps(platform::OpenFile& file, std::uint64_t marker);
+// the directory's length. Fails with read_failed or length_failed.
+Outcome<std::optional<FooterLumps>> read_footer_lumps(platform::OpenFile& file,
+                                                      std::uint64_t marker);
 
 }  // namespace veldrix::demo

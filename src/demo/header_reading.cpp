@@ -4,7 +4,6 @@
 #include <array>
 #include <span>
 
-#include "common/run_failure.hpp"
 #include "demo/foreign_file.hpp"
 #include "demo/playing_time.hpp"
 
@@ -88,9 +87,11 @@ DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
   return decoded;
 }
 
-DemoContents read_demo_contents(platform::OpenFile& file) {
+Outcome<DemoContents> read_demo_contents(platform::OpenFile& file) {
+  const Outcome<std::uint64_t> file_length = file.length();
+  if (!file_length) return file_length.failure();
   DemoContents contents;
-  contents.length = file.length();
+  contents.length = *file_length;
   const std::uint64_t length = contents.length;
 
   std::array<std::uint8_t, largest_header_size + footer_window> buffer;  // filled as far as read
@@ -98,18 +99,20 @@ DemoContents read_demo_contents(platform::OpenFile& file) {
   FileTail tail;
   if (length <= buffer.size()) {
     const auto whole = std::span(buffer).first(static_cast<std::size_t>(length));
-    file.read_at(0, whole);
+    if (Outcome<void> read = file.read_at(0, whole); !read) return std::move(read).failure();
     std::copy_n(whole.begin(), std::min(whole.size(), header.size()), header.begin());
     tail.bytes = whole;
   } else {
-    file.read_at(0, header);
+    if (Outcome<void> read = file.read_at(0, header); !read) return std::move(read).failure();
     const auto window = std::span(buffer).first(footer_window);
     tail.offset = length - footer_window;
-    file.read_at(tail.offset, window);
+    if (Outcome<void> read = file.read_at(tail.offset, window); !read) {
+      return std::move(read).failure();
+    }
     tail.bytes = window;
   }
   if (const std::optional<FailureKind> foreign = foreign_file_kind(header, length)) {
-    throw RunFailure{*foreign};
+    return RunFailure{*foreign};
   }
   if (!tail.bytes.empty()) contents.last_byte = tail.bytes.back();
 
@@ -118,9 +121,11 @@ DemoContents read_demo_contents(platform::OpenFile& file) {
   contents.players = count_players(header, format);
   if (contents.players == 0) return contents;
   const std::uint64_t tic_size = format.record_size * static_cast<std::uint64_t>(contents.players);
-  contents.footer = format.stored_marker
-                        ? footer_after_marker(file, length, tail, *format.stored_marker)
-                        : find_footer(file, length, tail, format.header_end, tic_size);
+  Outcome<std::optional<DemoFooter>> footer =
+      format.stored_marker ? footer_after_marker(file, length, tail, *format.stored_marker)
+                           : find_footer(file, length, tail, format.header_end, tic_size);
+  if (!footer) return std::move(footer).failure();
+  contents.footer = std::move(*footer);
   // Only a demo of a known format is taken to end in the text Woof writes after it.
   if (!format.recognised && contents.footer && contents.footer->kind == FooterKind::text) {
     contents.footer.reset();
@@ -128,15 +133,17 @@ DemoContents read_demo_contents(platform::OpenFile& file) {
   return contents;
 }
 
-DemoHeader describe_demo(const DemoContents& contents) {
-  if (contents.players == 0) throw RunFailure{FailureKind::no_player_present};
+Outcome<DemoHeader> describe_demo(DemoContents&& contents) {
+  if (contents.players == 0) return RunFailure{FailureKind::no_player_present};
   const HeaderFormat& format = contents.format;
   const std::uint64_t tic_size = format.record_size * static_cast<std::uint64_t>(contents.players);
-  DemoHeader decoded = decode_header(contents.header, format, contents.footer);
+  const std::optional<std::uint64_t> marker =
+      contents.footer ? std::optional<std::uint64_t>(contents.footer->marker) : std::nullopt;
+  DemoHeader decoded = decode_header(contents.header, format, std::move(contents.footer));
   if (format.stored_tics) {
     decoded.tics = *format.stored_tics;
-  } else if (contents.footer) {
-    decoded.tics = tics_before_marker(contents.footer->marker, format.header_end, tic_size);
+  } else if (marker) {
+    decoded.tics = tics_before_marker(*marker, format.header_end, tic_size);
   } else {
     decoded.tics = tics_from_length(contents.length, format.header_end, tic_size);
   }
@@ -144,15 +151,16 @@ DemoHeader describe_demo(const DemoContents& contents) {
   // A demo that was cut short ends without its marker. A DSDA prefix says where its marker is.
   const bool ends_in_marker =
       contents.last_byte == end_marker && contents.length > format.header_end;
-  if (format.recognised && !contents.footer && format.prefix != HeaderPrefix::dsda &&
-      !ends_in_marker) {
+  if (format.recognised && !marker && format.prefix != HeaderPrefix::dsda && !ends_in_marker) {
     decoded.warnings.emplace_back("no end marker: the demo may be cut short");
   }
   return decoded;
 }
 
-DemoHeader read_demo_header(platform::OpenFile& file) {
-  return describe_demo(read_demo_contents(file));
+Outcome<DemoHeader> read_demo_header(platform::OpenFile& file) {
+  Outcome<DemoContents> contents = read_demo_contents(file);
+  if (!contents) return std::move(contents).failure();
+  return describe_demo(std::move(*contents));
 }
 
 }  // namespace veldrix::demo

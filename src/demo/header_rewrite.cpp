@@ -4,7 +4,6 @@
 #include <span>
 #include <string_view>
 
-#include "common/run_failure.hpp"
 #include "demo/demo_footer.hpp"
 #include "demo/header_format.hpp"
 #include "demo/header_reading.hpp"
@@ -52,19 +51,41 @@ void rename_map(std::span<std::uint8_t> name, std::int16_t map) {
   std::copy_n(renamed.begin(), std::min(renamed.size(), name.size()), name.begin());
 }
 
-// Writes each run of bytes that differs between before and after, and nothing else; tells
-// whether there was one.
-bool write_changes(platform::OpenFile& file, const HeaderBytes& before, const HeaderBytes& after) {
+// The part of the header a rewrite may change: from the first of the map byte, the map's lump
+// name and the viewer's byte to past the last of them.
+struct ChangedPart {
+  std::size_t from;
+  std::size_t to;
+};
+
+ChangedPart changed_part(const HeaderFormat& format) {
+  ChangedPart part{format.map, format.map + 1};
+  const auto take_in = [&](std::size_t at, std::size_t size) {
+    part.from = std::min(part.from, at);
+    part.to = std::max(part.to, at + size);
+  };
+  if (format.map_name) take_in(*format.map_name, map_name_size);
+  if (format.console_player) take_in(*format.console_player, 1);
+  return part;
+}
+
+// Writes each run of bytes in the part that differs between before and after, and nothing else;
+// tells whether there was one.
+Outcome<bool> write_changes(platform::OpenFile& file, const HeaderBytes& before,
+                            const HeaderBytes& after, ChangedPart part) {
   bool changed = false;
-  std::size_t at = 0;
-  while (at < before.size()) {
+  std::size_t at = part.from;
+  while (at < part.to) {
     if (before[at] == after[at]) {
       ++at;
       continue;
     }
     std::size_t end = at;
-    while (end < before.size() && before[end] != after[end]) ++end;
-    file.write_at(at, std::span(after).subspan(at, end - at));
+    while (end < part.to && before[end] != after[end]) ++end;
+    if (Outcome<void> written = file.write_at(at, std::span(after).subspan(at, end - at));
+        !written) {
+      return std::move(written).failure();
+    }
     changed = true;
     at = end;
   }
@@ -80,31 +101,41 @@ bool plainly_doom(const DemoContents& contents) {
          names_doom_iwad(read_command_line(*footer->command_line));
 }
 
-}  // namespace
-
-RewriteOutcome rewrite_demo_header(platform::OpenFile& file, const RewriteRequest& request) {
-  // Locked for the whole read-modify-write: a second run at once waits for this one and then
-  // reads what it wrote.
-  file.lock();
-  DemoContents contents = read_demo_contents(file);
-  const HeaderBytes& header = contents.header;
+// The refusal of a rewrite that request cannot make of contents, before anything is written.
+std::optional<RunFailure> refusal(const DemoContents& contents, const RewriteRequest& request) {
   const HeaderFormat& format = contents.format;
   if (request.new_map && (*request.new_map < 0 || *request.new_map > highest_map_byte)) {
-    throw RunFailure{FailureKind::level_not_storable};
+    return RunFailure{FailureKind::level_not_storable};
   }
-  if (request.new_map == 0) throw RunFailure{FailureKind::level_zero};
-  if (contents.players == 0) throw RunFailure{FailureKind::no_player_present};
+  if (request.new_map == 0) return RunFailure{FailureKind::level_zero};
+  if (contents.players == 0) return RunFailure{FailureKind::no_player_present};
   if (!format.recognised) {
     // A header no family claims is read with the 13-byte layout, which has its version byte.
-    throw RunFailure{FailureKind::unknown_format_rewrite,
-                     std::to_string(header[format.version.value_or(0)])};
+    return RunFailure{FailureKind::unknown_format_rewrite,
+                      std::to_string(contents.header[format.version.value_or(0)])};
   }
   if (request.new_map && *request.new_map > highest_doom_map && plainly_doom(contents)) {
-    throw RunFailure{FailureKind::map_beyond_episode, std::to_string(*request.new_map)};
+    return RunFailure{FailureKind::map_beyond_episode, std::to_string(*request.new_map)};
   }
   if (request.move_viewer && !format.console_player) {
-    throw RunFailure{FailureKind::no_viewer_in_header};
+    return RunFailure{FailureKind::no_viewer_in_header};
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Outcome<RewriteOutcome> rewrite_demo_header(platform::OpenFile& file,
+                                            const RewriteRequest& request) {
+  // Locked for the whole read-modify-write: a second run at once waits for this one and then
+  // reads what it wrote.
+  if (Outcome<void> locked = file.lock(); !locked) return std::move(locked).failure();
+  Outcome<DemoContents> read = read_demo_contents(file);
+  if (!read) return std::move(read).failure();
+  DemoContents& contents = *read;
+  if (std::optional<RunFailure> refused = refusal(contents, request)) return std::move(*refused);
+  const HeaderBytes& header = contents.header;
+  const HeaderFormat& format = contents.format;
 
   const RewriteResult before{
       header[format.map],
@@ -122,10 +153,14 @@ RewriteOutcome rewrite_demo_header(platform::OpenFile& file, const RewriteReques
                             header[*format.console_player]);
   }
 
-  const bool changed = write_changes(file, header, rewritten);
+  const Outcome<bool> changed = write_changes(file, header, rewritten, changed_part(format));
+  if (!changed) return changed.failure();
   contents.header = rewritten;
-  RewriteOutcome outcome{before, describe_demo(contents)};
-  if (changed && contents.footer && contents.footer->has_features) {
+  const bool signed_by_dsda = contents.footer && contents.footer->has_features;
+  Outcome<DemoHeader> described = describe_demo(std::move(contents));
+  if (!described) return std::move(described).failure();
+  RewriteOutcome outcome{before, std::move(*described)};
+  if (*changed && signed_by_dsda) {
     outcome.header.warnings.emplace_back("patched: its DSDA signature no longer verifies");
   }
   return outcome;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/outcome.hpp"
 #include "demo/demo_header.hpp"
 #include "platform/open_file.hpp"
 
@@ -30,10 +31,11 @@ struct RewriteOutcome {
 
 // Writes the new map (-WARP) and the next present player as the viewer (-VIEW) into the header,
 // in the places of its own format, the file taking its exclusive lock first; only the bytes that
-// change are written, in one read-modify-write. Raises RunFailure before anything is written for,
-// in this order: a file that is no demo; a level that is no map (0, negative or above 255); a
-// header with no player present; a header no format claims; a map past 9 on a demo of Doom; and
-// -VIEW on a header that stores no viewer.
-RewriteOutcome rewrite_demo_header(platform::OpenFile& file, const RewriteRequest& request);
+// change are written, in one read-modify-write. Refuses before anything is written, in this
+// order: a file that is no demo; a level that is no map (0, negative or above 255); a header with
+// no player present; a header no format claims; a map past 9 on a demo of Doom; and -VIEW on a
+// header that stores no viewer. Fails too when the file cannot be locked, read or written.
+Outcome<RewriteOutcome> rewrite_demo_header(platform::OpenFile& file,
+                                            const RewriteRequest& request);
 
 }  // namespace veldrix::demo

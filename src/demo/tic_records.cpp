@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "demo/demo_footer.hpp"
 
@@ -20,16 +21,20 @@ constexpr std::size_t chunk_size = 64 * 1024;
 
 // The file read from its start in chunks, one buffer for the whole read: a tic is parsed from the
 // bytes ahead and then consumed; the consumed bytes go to the byte visitor as they leave the
-// buffer.
+// buffer. A read that fails ends the stream: nothing is ahead from then on, and the failure is
+// kept for the reader to give back.
 class ByteStream {
  public:
-  ByteStream(platform::OpenFile& file, const ByteVisitor& read)
-      : file_(file), length_(file.length()), read_(read) {}
+  ByteStream(platform::OpenFile& file, std::uint64_t length, const ByteVisitor& read)
+      : file_(file),
+        length_(length),
+        read_(read),
+        buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(buffer_size)) {}
 
   // The bytes ahead: at least want of them (want <= largest_tic) unless the file ends first.
   std::span<const std::uint8_t> ahead(std::size_t want) {
     if (end_ - at_ < want) refill();
-    return std::span<const std::uint8_t>(buffer_).subspan(at_, end_ - at_);
+    return bytes().subspan(at_, end_ - at_);
   }
 
   void consume(std::size_t count) { at_ += count; }
@@ -51,35 +56,41 @@ class ByteStream {
 
   // Gives the byte visitor what was consumed since it was last given anything.
   void hand_over() {
-    if (read_ && at_ > handed_) {
-      read_(std::span<const std::uint8_t>(buffer_).subspan(handed_, at_ - handed_));
-    }
+    if (read_ && at_ > handed_) read_(bytes().subspan(handed_, at_ - handed_));
     handed_ = at_;
   }
 
+  // The read that ended the stream, if one did.
+  const std::optional<RunFailure>& failure() const { return failure_; }
+
  private:
+  static constexpr std::size_t buffer_size = chunk_size + largest_tic;
+
+  std::span<std::uint8_t> bytes() const { return std::span(buffer_.get(), buffer_size); }
+
   void refill() {
     hand_over();
-    std::copy(buffer_.begin() + static_cast<std::ptrdiff_t>(at_),
-              buffer_.begin() + static_cast<std::ptrdiff_t>(end_), buffer_.begin());
+    std::copy(buffer_.get() + at_, buffer_.get() + end_, buffer_.get());
     start_ += at_;
     end_ -= at_;
     at_ = handed_ = 0;
     const std::uint64_t read_from = start_ + end_;
-    if (read_from >= length_) return;
-    const auto count = static_cast<std::size_t>(
-        std::min<std::uint64_t>(buffer_.size() - end_, length_ - read_from));
-    file_.read_at(read_from, std::span(buffer_).subspan(end_, count));
+    if (failure_ || read_from >= length_) return;
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(buffer_size - end_, length_ - read_from));
+    if (Outcome<void> read = file_.read_at(read_from, bytes().subspan(end_, count)); !read) {
+      failure_ = std::move(read).failure();
+      end_ = 0;  // nothing more is ahead
+      return;
+    }
     end_ += count;
   }
 
   platform::OpenFile& file_;
   std::uint64_t length_;
   const ByteVisitor& read_;
-  // Left as it is until read into: clearing 64 KiB would cost more than reading a small demo.
-  std::unique_ptr<std::uint8_t[]> storage_ =
-      std::make_unique_for_overwrite<std::uint8_t[]>(chunk_size + largest_tic);
-  std::span<std::uint8_t> buffer_{storage_.get(), chunk_size + largest_tic};
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::optional<RunFailure> failure_;
   std::uint64_t start_ = 0;  // the file offset of buffer_[0]
   std::size_t at_ = 0;       // the next byte to parse
   std::size_t end_ = 0;      // past the last byte read
@@ -155,14 +166,20 @@ TicLayout tic_layout(const HeaderBytes& header, const HeaderFormat& format) {
   return layout;
 }
 
-TicRecordsEnd read_tic_records(platform::OpenFile& file, const TicLayout& layout,
-                               const RecordVisitor& visit, const ByteVisitor& read) {
+Outcome<TicRecordsEnd> read_tic_records(platform::OpenFile& file, const TicLayout& layout,
+                                        const RecordVisitor& visit, const ByteVisitor& read) {
+  const Outcome<std::uint64_t> length = file.length();
+  if (!length) return length.failure();
+  ByteStream stream(file, *length, read);
+  const auto ended = [&](const TicRecordsEnd& end) -> Outcome<TicRecordsEnd> {
+    stream.hand_over();
+    if (stream.failure()) return *stream.failure();
+    return end;
+  };
   TicRecordsEnd end;
-  ByteStream stream(file, read);
   if (layout.players() == 0 || !stream.skip(layout.records_from) ||
       (layout.key_frame && !skip_key_frame(stream))) {
-    stream.hand_over();
-    return end;
+    return ended(end);
   }
   // The present slots in order, and a record of each one's on this tic.
   std::array<std::uint8_t, player_slots> slots{};
@@ -178,15 +195,11 @@ TicRecordsEnd read_tic_records(platform::OpenFile& file, const TicLayout& layout
       if (at < bytes.size() && bytes[at] == end_marker) {
         end.marker = stream.offset() + at;
         stream.consume(at + 1);
-        stream.hand_over();
-        return end;
+        return ended(end);
       }
       TicRecord& record = tic[i];
       const std::size_t size = parse_record(bytes.subspan(at), layout, record);
-      if (size == 0) {
-        stream.hand_over();
-        return end;
-      }
+      if (size == 0) return ended(end);
       record.tic = end.tics;
       record.player = slots[i];
       at += size;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "common/outcome.hpp"
 #include "demo/header_format.hpp"
 #include "platform/open_file.hpp"
 
@@ -73,8 +74,9 @@ using ByteVisitor = std::function<void(std::span<const std::uint8_t>)>;
 // Hands every record of every whole tic to visit, tic by tic in slot order. The file is read in
 // chunks of a fixed size, so memory stays the same whatever the demo's length. A marker (0x80)
 // counts where any player's record would start; the records of a tic it cuts short are not
-// handed on. Raises read_failed or length_failed.
-TicRecordsEnd read_tic_records(platform::OpenFile& file, const TicLayout& layout,
-                               const RecordVisitor& visit, const ByteVisitor& read = {});
+// handed on. Fails with read_failed or length_failed, no record being handed on after a read
+// that failed.
+Outcome<TicRecordsEnd> read_tic_records(platform::OpenFile& file, const TicLayout& layout,
+                                        const RecordVisitor& visit, const ByteVisitor& read = {});
 
 }  // namespace veldrix::demo

@@ -1,12 +1,10 @@
 #include "platform/file_access.hpp"
 
-#include "common/run_failure.hpp"
-
 namespace veldrix::platform {
 
-std::unique_ptr<OpenFile> FileAccess::open_file(const FileName& name, OpenMode mode) {
+Outcome<std::unique_ptr<OpenFile>> FileAccess::open_file(const FileName& name, OpenMode mode) {
   FileResult<std::unique_ptr<OpenFile>> opened = open_existing(name, mode);
-  if (!opened.value) throw RunFailure{FailureKind::open_failed, std::move(opened.error)};
+  if (!opened.value) return RunFailure{FailureKind::open_failed, std::move(opened.error)};
   return std::move(*opened.value);
 }
 

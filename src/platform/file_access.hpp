@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/outcome.hpp"
 #include "platform/file_result.hpp"
 #include "platform/open_file.hpp"
 
@@ -39,9 +40,9 @@ class FileAccess {
   // device is refused. On a case-sensitive file system the name is tried as typed, then
   // upper-cased, then matched component by component ignoring ASCII case; a file system that
   // ignores case opens the name as typed. When nothing stands at any of them, the bare name is
-  // tried last; the open file tells whether it was. Raises open_failed with the operating
+  // tried last; the open file tells whether it was. Fails with open_failed and the operating
   // system's message.
-  std::unique_ptr<OpenFile> open_file(const FileName& name, OpenMode mode);
+  Outcome<std::unique_ptr<OpenFile>> open_file(const FileName& name, OpenMode mode);
 
   // The demo files a folder holds: the regular files below it, at any depth, whose names end in
   // ".lmp" in any case, as paths that start with path, in byte order. Nothing when path names no

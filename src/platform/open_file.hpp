@@ -1,6 +1,6 @@
 // One open file, owning its handle: read and written at offsets, locked, and closed by its
-// destructor when close() was not called. Every failure raises RunFailure with the operating
-// system's message, so its callers hold no error codes.
+// destructor when close() was not called. Every failure comes back as a RunFailure of its kind
+// with the operating system's message, so its callers hold no error codes.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "common/outcome.hpp"
 #include "platform/file_result.hpp"
 
 namespace veldrix::platform {
@@ -21,19 +22,20 @@ class OpenFile {
   // Closes the file, quietly, unless close() did.
   virtual ~OpenFile() = default;
 
-  // Fills out from offset; bytes past the end of the file read as 0. Raises read_failed.
-  void read_at(std::uint64_t offset, std::span<std::uint8_t> out);
-  // Raises length_failed.
-  std::uint64_t length();
-  // Writes all the bytes at offset. Raises write_failed.
-  void write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+  // Fills out from offset; bytes past the end of the file read as 0. Fails with read_failed.
+  Outcome<void> read_at(std::uint64_t offset, std::span<std::uint8_t> out);
+  // The file's length in bytes; the system's files give the length their open measured, once.
+  // Fails with length_failed.
+  Outcome<std::uint64_t> length();
+  // Writes all the bytes at offset. Fails with write_failed.
+  Outcome<void> write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes);
   // Takes the exclusive lock of a file opened for reading and writing, waiting while another
   // run holds it; closing the file releases it. Readers that take no lock are never held up.
-  // Raises lock_failed.
-  void lock();
-  // Closes the file; nothing may be called on it after. Raises close_failed, the handle being
-  // released all the same.
-  void close();
+  // Fails with lock_failed.
+  Outcome<void> lock();
+  // Closes the file; nothing may be called on it after. Fails with close_failed, the handle
+  // being released all the same.
+  Outcome<void> close();
 
   // Whether the file was found by the bare name, the one without the appended ".LMP".
   bool opened_by_bare_name() const { return by_bare_name_; }

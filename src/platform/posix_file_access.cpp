@@ -54,7 +54,8 @@ bool exists(const std::string& path) {
 
 // The stored spelling of the name, component by component: the component as typed, else
 // upper-cased, else the first entry in byte order that equals it ignoring ASCII case. Both
-// spellings have their blanks and slashes in the same places.
+// spellings have their blanks and slashes in the same places. The whole name as typed and the
+// whole name upper-cased are known to name nothing, so neither is looked up again.
 std::optional<std::string> resolve_ignoring_case(const FileName& name) {
   const std::string& typed = name.typed;
   std::string resolved;
@@ -72,9 +73,11 @@ std::optional<std::string> resolve_ignoring_case(const FileName& name) {
       const std::string upper =
           resolved + (name.upper.size() == typed.size() ? name.upper.substr(start, end - start)
                                                         : std::string(component));
-      if (component == "." || component == ".." || exists(as_typed)) {
+      const bool last = end == typed.size();
+      if (component == "." || component == ".." ||
+          (!(last && as_typed == typed) && exists(as_typed))) {
         resolved = as_typed;
-      } else if (exists(upper)) {
+      } else if (upper != as_typed && !(last && upper == name.upper) && exists(upper)) {
         resolved = upper;
       } else {
         std::optional<std::string> stored = find_entry_ignoring_case(resolved, component);
@@ -92,11 +95,27 @@ std::string error_text(int error) {
   return std::strerror(error);
 }
 
+// A regular file open: its descriptor, and its length when it was opened.
+struct OpenedFile {
+  int descriptor;
+  std::uint64_t length;
+};
+
+// One attempt at opening a name: the file, or why there is none, as an error number or the
+// tool's own refusal. The message is made only for the attempt whose failure is told.
+struct OpenAttempt {
+  std::optional<OpenedFile> file;
+  int error = 0;
+  const char* refusal = nullptr;
+
+  // Nothing stands at the name.
+  bool not_found() const { return !file && !refusal && (error == ENOENT || error == ENOTDIR); }
+  std::string reason() const { return refusal != nullptr ? refusal : error_text(error); }
+};
+
 // Opens name when it is a regular file. A directory gives "Is a directory", a FIFO or a device
-// "not a regular file", anything else the operating system's own message; not_found tells
-// whether nothing stands at name.
-FileResult<int> open_regular_file(const std::string& name, OpenMode mode, bool& not_found) {
-  not_found = false;
+// "not a regular file", anything else the operating system's own message.
+OpenAttempt open_regular_file(const std::string& name, OpenMode mode) {
   const int access = mode == OpenMode::read_only ? O_RDONLY : O_RDWR;
   int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0 && fd <= STDERR_FILENO) {
@@ -107,27 +126,32 @@ FileResult<int> open_regular_file(const std::string& name, OpenMode mode, bool& 
     fd = moved;
     errno = error;
   }
-  if (fd < 0) {
-    not_found = errno == ENOENT || errno == ENOTDIR;
-    return {std::nullopt, error_text(errno)};
-  }
+  if (fd < 0) return {std::nullopt, errno};
   struct stat status {};
   if (fstat(fd, &status) != 0) {
     const int error = errno;
     ::close(fd);
-    return {std::nullopt, error_text(error)};
+    return {std::nullopt, error};
   }
   if (!S_ISREG(status.st_mode)) {
     ::close(fd);
-    return {std::nullopt, S_ISDIR(status.st_mode) ? error_text(EISDIR) : not_regular_file_text};
+    if (S_ISDIR(status.st_mode)) return {std::nullopt, EISDIR};
+    return {std::nullopt, 0, not_regular_file_text};
   }
-  return {fd};
+  if (status.st_size < 0) {
+    ::close(fd);
+    return {std::nullopt, EOVERFLOW};
+  }
+  return {OpenedFile{fd, static_cast<std::uint64_t>(status.st_size)}};
 }
 
-// The file's descriptor, closed by the destructor unless close_handle did.
+// The file's descriptor, closed by the destructor unless close_handle did. Its length is the one
+// the open found: no run of this tool changes a demo's length, so a run that takes the lock after
+// the open reads the same length under it.
 class PosixOpenFile final : public OpenFile {
  public:
-  explicit PosixOpenFile(int descriptor) : descriptor_(descriptor) {}
+  explicit PosixOpenFile(OpenedFile opened)
+      : descriptor_(opened.descriptor), length_(opened.length) {}
   ~PosixOpenFile() override {
     if (descriptor_ >= 0) ::close(descriptor_);
   }
@@ -146,12 +170,7 @@ class PosixOpenFile final : public OpenFile {
     return {got};
   }
 
-  FileResult<std::uint64_t> file_length() override {
-    struct stat status {};
-    if (fstat(descriptor_, &status) != 0) return {std::nullopt, error_text(errno)};
-    if (status.st_size < 0) return {std::nullopt, error_text(EOVERFLOW)};
-    return {static_cast<std::uint64_t>(status.st_size)};
-  }
+  FileResult<std::uint64_t> file_length() override { return {length_}; }
 
   FileStatus write_all(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     std::size_t done = 0;
@@ -187,6 +206,7 @@ class PosixOpenFile final : public OpenFile {
   }
 
   int descriptor_;
+  std::uint64_t length_;
 };
 
 bool has_demo_extension(std::string_view name) {
@@ -231,33 +251,32 @@ class PosixFileAccess final : public FileAccess {
   // The first spelling that names something decides: as typed, upper-cased, ignoring case.
   FileResult<std::unique_ptr<OpenFile>> open_existing(const FileName& name,
                                                       OpenMode mode) override {
-    bool not_found = false;
     std::string other_spelling;  // the spelling that found the file, when not typed or bare
-    FileResult<int> opened = open_regular_file(name.typed, mode, not_found);
-    if (not_found && name.upper != name.typed) {
-      FileResult<int> upper = open_regular_file(name.upper, mode, not_found);
-      if (!not_found) {
-        opened = std::move(upper);
+    OpenAttempt opened = open_regular_file(name.typed, mode);
+    if (opened.not_found() && name.upper != name.typed) {
+      OpenAttempt upper = open_regular_file(name.upper, mode);
+      if (!upper.not_found()) {
+        opened = upper;
         other_spelling = name.upper;
       }
     }
-    if (not_found) {
+    if (opened.not_found()) {
       if (std::optional<std::string> stored = resolve_ignoring_case(name)) {
-        opened = open_regular_file(*stored, mode, not_found);
+        opened = open_regular_file(*stored, mode);
         other_spelling = std::move(*stored);
       }
     }
     bool by_bare_name = false;
-    if (not_found && !name.bare.empty()) {
-      FileResult<int> bare = open_regular_file(name.bare, mode, not_found);
-      if (!not_found) {
-        opened = std::move(bare);
+    if (opened.not_found() && !name.bare.empty()) {
+      OpenAttempt bare = open_regular_file(name.bare, mode);
+      if (!bare.not_found()) {
+        opened = bare;
         by_bare_name = true;
         other_spelling.clear();
       }
     }
-    if (!opened.value) return {std::nullopt, std::move(opened.error)};
-    auto file = std::make_unique<PosixOpenFile>(*opened.value);
+    if (!opened.file) return {std::nullopt, opened.reason()};
+    auto file = std::make_unique<PosixOpenFile>(*opened.file);
     if (by_bare_name) file->set_opened_by_bare_name();
     if (!other_spelling.empty()) file->set_found_by_other_spelling(std::move(other_spelling));
     return {std::move(file)};

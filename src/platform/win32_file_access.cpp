@@ -31,11 +31,17 @@ std::string last_error_text() {
   return win32_error_text(GetLastError());
 }
 
+// A regular file open: its handle, and its length when it was opened.
+struct OpenedFile {
+  HANDLE handle;
+  std::uint64_t length;
+};
+
 // Only a regular disk file will do: a directory, pipe or character device (NUL, CON, a port)
 // is refused before anything is read from it. A read-only file is never opened for writing,
 // also where the file system would let its owner write it (Wine run as root). Gives the reason
-// for a refusal, empty when the file will do.
-std::string refusal_of(HANDLE handle, OpenMode mode) {
+// for a refusal, empty when the file will do, and the file's length.
+std::string refusal_of(HANDLE handle, OpenMode mode, std::uint64_t& length) {
   if (GetFileType(handle) != FILE_TYPE_DISK) return not_regular_file_text;
   BY_HANDLE_FILE_INFORMATION information{};
   if (GetFileInformationByHandle(handle, &information) == 0) return last_error_text();
@@ -44,13 +50,14 @@ std::string refusal_of(HANDLE handle, OpenMode mode) {
       (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
     return "Permission denied";
   }
+  length = std::uint64_t{information.nFileSizeHigh} << 32 | information.nFileSizeLow;
   return {};
 }
 
 // The name is matched ignoring case by the file system itself, so it is opened as typed. Other
 // runs may open the file alongside, for reading and for writing: a rewrite takes the lock.
 // not_found tells whether nothing stands at name.
-FileResult<HANDLE> open_regular_file(const std::string& name, OpenMode mode, bool& not_found) {
+FileResult<OpenedFile> open_regular_file(const std::string& name, OpenMode mode, bool& not_found) {
   not_found = false;
   const bool writing = mode == OpenMode::read_write;
   const DWORD access = writing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
@@ -67,18 +74,21 @@ FileResult<HANDLE> open_regular_file(const std::string& name, OpenMode mode, boo
     }
     return {std::nullopt, win32_error_text(error)};
   }
-  std::string refusal = refusal_of(handle, mode);
+  std::uint64_t length = 0;
+  std::string refusal = refusal_of(handle, mode, length);
   if (!refusal.empty()) {
     CloseHandle(handle);
     return {std::nullopt, std::move(refusal)};
   }
-  return {handle};
+  return {OpenedFile{handle, length}};
 }
 
-// The file's HANDLE, closed by the destructor unless close_handle did.
+// The file's HANDLE, closed by the destructor unless close_handle did. Its length is the one the
+// open found: no run of this tool changes a demo's length, so a run that takes the lock after the
+// open reads the same length under it.
 class Win32OpenFile final : public OpenFile {
  public:
-  explicit Win32OpenFile(HANDLE handle) : handle_(handle) {}
+  explicit Win32OpenFile(OpenedFile opened) : handle_(opened.handle), length_(opened.length) {}
   ~Win32OpenFile() override {
     if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
   }
@@ -100,12 +110,7 @@ class Win32OpenFile final : public OpenFile {
     return {got};
   }
 
-  FileResult<std::uint64_t> file_length() override {
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(handle_, &size) == 0) return {std::nullopt, last_error_text()};
-    if (size.QuadPart < 0) return {std::nullopt, win32_error_text(ERROR_INVALID_DATA)};
-    return {static_cast<std::uint64_t>(size.QuadPart)};
-  }
+  FileResult<std::uint64_t> file_length() override { return {length_}; }
 
   FileStatus write_all(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     std::size_t done = 0;
@@ -139,6 +144,7 @@ class Win32OpenFile final : public OpenFile {
   }
 
   HANDLE handle_;
+  std::uint64_t length_;
 };
 
 bool has_demo_extension(std::string_view name) {
@@ -189,10 +195,10 @@ class Win32FileAccess final : public FileAccess {
   FileResult<std::unique_ptr<OpenFile>> open_existing(const FileName& name,
                                                       OpenMode mode) override {
     bool not_found = false;
-    FileResult<HANDLE> opened = open_regular_file(name.typed, mode, not_found);
+    FileResult<OpenedFile> opened = open_regular_file(name.typed, mode, not_found);
     bool by_bare_name = false;
     if (not_found && !name.bare.empty()) {
-      FileResult<HANDLE> bare = open_regular_file(name.bare, mode, not_found);
+      FileResult<OpenedFile> bare = open_regular_file(name.bare, mode, not_found);
       if (!not_found) {
         opened = std::move(bare);
         by_bare_name = true;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/outcome.hpp"
 #include "platform/open_file.hpp"
 #include "stats/dsda_signature.hpp"
 #include "stats/player_statistics.hpp"
@@ -30,7 +31,8 @@ struct DemoStatistics {
 
 // Reads the header, every record and the footer right after the marker (with a DSDA prefix, the
 // marker it stores, as dsda-doom does). A file no family claims is read as a 13-byte header with
-// 4-byte records; one with no player present gives no player. Raises read_failed or length_failed.
-DemoStatistics read_demo_statistics(platform::OpenFile& file);
+// 4-byte records; one with no player present gives no player. Fails with read_failed or
+// length_failed.
+Outcome<DemoStatistics> read_demo_statistics(platform::OpenFile& file);
 
 }  // namespace veldrix::stats

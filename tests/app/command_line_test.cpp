@@ -66,7 +66,9 @@ TEST(CommandLine, OptionOrders) {
     EXPECT_EQ(line.warp.has_value(), c.warp) << c.tail;
     if (line.warp) {
       EXPECT_EQ(line.warp->level_text, c.level_text) << c.tail;
-      EXPECT_EQ(read_level_text(line.warp->level_text), c.level) << c.tail;
+      const Outcome<std::int16_t> level = read_level_text(line.warp->level_text);
+      ASSERT_TRUE(level) << c.tail;
+      EXPECT_EQ(*level, c.level) << c.tail;
     }
     EXPECT_EQ(line.view_requested, c.view) << c.tail;
     EXPECT_EQ(line.normalised, normalise_command_tail(c.tail)) << c.tail;

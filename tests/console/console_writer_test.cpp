@@ -150,5 +150,32 @@ TEST(ConsoleWriter, VisibleFormsCountTheirColumns) {
   EXPECT_EQ(screen.bytes(), "abc\r\n^I^I\r\nabcde^\r\nI\r\nabcde\r\n\xe6\x97\xa5\r\n");
 }
 
+// A joined item prints as its pieces' concatenation printed as one text, whatever a piece holds and
+// wherever the line stands, on both destinations; a plain text prints as print_text prints it.
+TEST(ConsoleWriter, JoinedItemAndPlainTextPrintAsOneText) {
+  const std::string name = "A\rB\xe6";  // a carriage return, and a character cut by the next piece
+  const NumberText number(-42);
+  for (const Destination destination : {Destination::stream, Destination::screen}) {
+    for (const int width : {80, 12}) {
+      for (const std::string_view before : {"", "1234567"}) {
+        Console joined(destination, width);
+        joined.writer.print_text(before, PrintEnding::continue_line);
+        joined.writer.print_joined({"Name: ", name, "\x97\xa5", number}, PrintEnding::end_line);
+        joined.writer.print_text(before, PrintEnding::continue_line);
+        joined.writer.print_plain("Plain", PrintEnding::continue_line);
+        joined.writer.print_plain("", PrintEnding::end_line);
+
+        Console whole(destination, width);
+        whole.writer.print_text(before, PrintEnding::continue_line);
+        whole.writer.print_text("Name: " + name + "\x97\xa5-42", PrintEnding::end_line);
+        whole.writer.print_text(before, PrintEnding::continue_line);
+        whole.writer.print_text("Plain", PrintEnding::continue_line);
+        whole.writer.print_text("", PrintEnding::end_line);
+        EXPECT_EQ(joined.bytes(), whole.bytes()) << width << " " << before;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veldrix::console

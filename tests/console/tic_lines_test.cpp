@@ -4,6 +4,7 @@
 
 #include "support/expected_output.hpp"
 #include "support/memory_files.hpp"
+#include "support/outcomes.hpp"
 #include "support/string_sink.hpp"
 #include "support/tic_builder.hpp"
 
@@ -61,12 +62,12 @@ TEST(TicLines, EveryRecordOfTheFileInFileOrder) {
   MemoryFiles files;
   files.files["D.LMP"] = demo;
   const std::unique_ptr<platform::OpenFile> file =
-      files.open_file("D.LMP", platform::OpenMode::read_only);
+      testing::value_of(files.open_file("D.LMP", platform::OpenMode::read_only));
   StringSink sink;
   demo::TicRecordsEnd end;
   {
     ConsoleWriter writer(Destination::stream, 80, sink);
-    end = print_tic_lines(writer, *file);
+    end = testing::value_of(print_tic_lines(writer, *file));
   }
   EXPECT_EQ(sink.text, crlf("     1 1   50   50      0 fire\n"
                             "     1 4  -25    0      4\n"

@@ -6,6 +6,7 @@
 
 #include "support/demo_builder.hpp"
 #include "support/footer_builder.hpp"
+#include "support/outcomes.hpp"
 
 namespace veldrix::demo {
 namespace {
@@ -69,7 +70,8 @@ struct Search {
 Search search(const Bytes& bytes, std::uint64_t record_size, std::size_t tail_size = SIZE_MAX) {
   CountingFile file(bytes);
   Search result;
-  result.footer = find_footer(file, bytes.size(), tail_of(bytes, tail_size), 13, record_size);
+  result.footer = testing::value_of(
+      find_footer(file, bytes.size(), tail_of(bytes, tail_size), 13, record_size));
   result.reads = file.reads;
   result.largest_read = file.largest_read;
   return result;
@@ -383,8 +385,8 @@ TEST(DemoFooter, AfterAStoredMarkerAPwadThenAText) {
     for (const std::size_t records : {101u, 20001u}) {
       const Bytes file = demo_with(records, 1, footer);
       CountingFile open(file);
-      const std::optional<DemoFooter> found =
-          footer_after_marker(open, file.size(), tail_of(file, footer_window), 13 + records);
+      const std::optional<DemoFooter> found = testing::value_of(
+          footer_after_marker(open, file.size(), tail_of(file, footer_window), 13 + records));
       ASSERT_EQ(found.has_value(), kind.has_value()) << footer;
       if (!found) continue;
       EXPECT_EQ(found->kind, *kind);
@@ -395,7 +397,8 @@ TEST(DemoFooter, AfterAStoredMarkerAPwadThenAText) {
   const Bytes file = demo_with(10, 4, woof_10_text);
   CountingFile open(file);
   for (const std::uint64_t past : {file.size(), file.size() + 1, std::uint64_t{0xFFFFFFFF}}) {
-    EXPECT_FALSE(footer_after_marker(open, file.size(), tail_of(file, SIZE_MAX), past));
+    EXPECT_FALSE(
+        testing::value_of(footer_after_marker(open, file.size(), tail_of(file, SIZE_MAX), past)));
   }
 }
 

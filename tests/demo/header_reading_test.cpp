@@ -4,6 +4,7 @@
 
 #include "common/run_failure.hpp"
 #include "support/memory_files.hpp"
+#include "support/outcomes.hpp"
 
 namespace veldrix::demo {
 namespace {
@@ -11,19 +12,25 @@ namespace {
 using testing::Bytes;
 using testing::header_bytes;
 using testing::MemoryFiles;
+using testing::value_of;
 
-DemoHeader read_file(MemoryFiles& files, const char* name) {
-  const std::unique_ptr<platform::OpenFile> file =
+Outcome<DemoHeader> read_file(MemoryFiles& files, const char* name) {
+  Outcome<std::unique_ptr<platform::OpenFile>> file =
       files.open_file(name, platform::OpenMode::read_only);
-  return read_demo_header(*file);
+  if (!file) return std::move(file).failure();
+  return read_demo_header(**file);
+}
+
+Outcome<DemoHeader> read_outcome(const Bytes& bytes) {
+  MemoryFiles files;
+  files.files["D.LMP"] = bytes;
+  Outcome<DemoHeader> header = read_file(files, "D.LMP");
+  EXPECT_EQ(files.open_count(), 0u);
+  return header;
 }
 
 DemoHeader read_bytes(const Bytes& bytes) {
-  MemoryFiles files;
-  files.files["D.LMP"] = bytes;
-  const DemoHeader header = read_file(files, "D.LMP");
-  EXPECT_EQ(files.open_count(), 0u);
-  return header;
+  return value_of(read_outcome(bytes));
 }
 
 TEST(HeaderReading, DecodesEveryField) {
@@ -115,21 +122,15 @@ TEST(HeaderReading, FilesThatAreNoDemoFailByTheirKind) {
       {"PK\x03\x04", FailureKind::zip_archive},
   };
   for (const auto& [bytes, kind] : cases) {
-    try {
-      read_bytes(testing::bytes_of(bytes));
-      ADD_FAILURE() << bytes;
-    } catch (const RunFailure& failure) {
-      EXPECT_EQ(failure.kind, kind) << bytes;
-    }
+    const Outcome<DemoHeader> read = read_outcome(testing::bytes_of(bytes));
+    ASSERT_FALSE(read) << bytes;
+    EXPECT_EQ(read.failure().kind, kind) << bytes;
   }
   // Near misses are read as headers: a case that differs, a signature cut short.
   for (const std::string bytes : {"iwad", "IWA", "FORMxxxxZDEX", "PK\x03\x05"}) {
-    try {
-      read_bytes(testing::bytes_of(bytes));
-      ADD_FAILURE() << bytes;
-    } catch (const RunFailure& failure) {
-      EXPECT_EQ(failure.kind, FailureKind::no_player_present) << bytes;
-    }
+    const Outcome<DemoHeader> read = read_outcome(testing::bytes_of(bytes));
+    ASSERT_FALSE(read) << bytes;
+    EXPECT_EQ(read.failure().kind, FailureKind::no_player_present) << bytes;
   }
 }
 
@@ -138,9 +139,16 @@ TEST(HeaderReading, NoPlayerPresentFails) {
   files.files["EMPTY.LMP"] = {};
   files.files["TWOS.LMP"] =
       testing::demo_bytes(header_bytes({109, 2, 1, 5, 0, 0, 0, 0, 0, 2, 2, 0, 255}), 0);
-  EXPECT_THROW(read_file(files, "EMPTY.LMP"), RunFailure);
-  EXPECT_THROW(read_file(files, "TWOS.LMP"), RunFailure);
-  EXPECT_THROW(read_file(files, "MISSING.LMP"), RunFailure);
+  const std::pair<const char*, FailureKind> cases[] = {
+      {"EMPTY.LMP", FailureKind::no_player_present},
+      {"TWOS.LMP", FailureKind::no_player_present},
+      {"MISSING.LMP", FailureKind::open_failed},
+  };
+  for (const auto& [name, kind] : cases) {
+    const Outcome<DemoHeader> read = read_file(files, name);
+    ASSERT_FALSE(read) << name;
+    EXPECT_EQ(read.failure().kind, kind) << name;
+  }
   EXPECT_EQ(files.open_count(), 0u);
 }
 

@@ -5,6 +5,7 @@
 #include "common/run_failure.hpp"
 #include "support/footer_builder.hpp"
 #include "support/memory_files.hpp"
+#include "support/outcomes.hpp"
 
 namespace veldrix::demo {
 namespace {
@@ -24,19 +25,23 @@ struct Rewrite {
   std::size_t writes;
 };
 
-// The rewrite of the file that files hold under name, opened as the driver opens it.
-RewriteOutcome rewrite_file(MemoryFiles& files, const char* name, const RewriteRequest& request) {
-  const std::unique_ptr<platform::OpenFile> file =
+// The rewrite of the file that files hold under name, opened as the driver opens it and closed
+// whatever the rewrite gives.
+Outcome<RewriteOutcome> rewrite_file(MemoryFiles& files, const char* name,
+                                     const RewriteRequest& request) {
+  Outcome<std::unique_ptr<platform::OpenFile>> file =
       files.open_file(name, platform::OpenMode::read_write);
-  RewriteOutcome outcome = rewrite_demo_header(*file, request);
-  file->close();
+  if (!file) return std::move(file).failure();
+  Outcome<RewriteOutcome> outcome = rewrite_demo_header(**file, request);
+  testing::expect_done((*file)->close());
   return outcome;
 }
 
 Rewrite rewrite(Bytes file, std::optional<std::int16_t> map, bool view) {
   MemoryFiles files;
   files.files["D.LMP"] = std::move(file);
-  const RewriteResult result = rewrite_file(files, "D.LMP", request_for(map, view)).before;
+  const RewriteResult result =
+      testing::value_of(rewrite_file(files, "D.LMP", request_for(map, view))).before;
   EXPECT_EQ(files.open_count(), 0u);
   EXPECT_EQ(files.opens, 1u);
   return {files.files["D.LMP"], result, files.writes};
@@ -193,12 +198,10 @@ TEST(HeaderRewrite, RefusesBeforeWriting) {
   for (const Case& c : cases) {
     MemoryFiles files;
     files.files["D.LMP"] = c.file;
-    try {
-      rewrite_file(files, "D.LMP", request_for(c.map, c.view));
-      ADD_FAILURE() << c.what << ": no failure";
-    } catch (const RunFailure& failure) {
-      EXPECT_EQ(failure.kind, c.kind) << c.what;
-    }
+    const Outcome<RewriteOutcome> refused =
+        rewrite_file(files, "D.LMP", request_for(c.map, c.view));
+    ASSERT_FALSE(refused) << c.what << ": no failure";
+    EXPECT_EQ(refused.failure().kind, c.kind) << c.what;
     EXPECT_EQ(files.files["D.LMP"], c.file) << c.what;
     EXPECT_EQ(files.writes, 0u) << c.what;
     EXPECT_EQ(files.open_count(), 0u) << c.what;
@@ -208,12 +211,10 @@ TEST(HeaderRewrite, RefusesBeforeWriting) {
 TEST(HeaderRewrite, TheUnknownVersionIsNamedInTheFailure) {
   MemoryFiles files;
   files.files["D.LMP"] = testing::demo_bytes(header_bytes({230, 2, 1, 3, 0, 0, 0, 0, 0, 1}), 1);
-  try {
-    rewrite_file(files, "D.LMP", request_for(4, false));
-    ADD_FAILURE();
-  } catch (const RunFailure& failure) {
-    EXPECT_EQ(failure.reason, "230");
-  }
+  const Outcome<RewriteOutcome> refused = rewrite_file(files, "D.LMP", request_for(4, false));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.failure().kind, FailureKind::unknown_format_rewrite);
+  EXPECT_EQ(refused.failure().reason, "230");
 }
 
 TEST(HeaderRewrite, ReadOnlyFileFailsUnchanged) {
@@ -221,7 +222,10 @@ TEST(HeaderRewrite, ReadOnlyFileFailsUnchanged) {
   files.files["D.LMP"] = testing::demo_bytes(header_bytes({109, 2, 1, 3, 0, 0, 0, 0, 0, 1}), 1);
   files.read_only.insert("D.LMP");
   const Bytes before = files.files["D.LMP"];
-  EXPECT_THROW(rewrite_file(files, "D.LMP", request_for(5, false)), RunFailure);
+  const Outcome<RewriteOutcome> refused = rewrite_file(files, "D.LMP", request_for(5, false));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.failure().kind, FailureKind::open_failed);
+  EXPECT_EQ(refused.failure().reason, "Permission denied");
   EXPECT_EQ(files.files["D.LMP"], before);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/memory_files.hpp"
+#include "support/outcomes.hpp"
 #include "support/tic_builder.hpp"
 
 namespace veldrix::demo {
@@ -16,23 +17,32 @@ using namespace testing;  // the builders
 struct Read {
   std::vector<TicRecord> records;
   TicRecordsEnd end;
-  Bytes handed;  // what the byte visitor was given, in order
+  Bytes handed;                       // what the byte visitor was given, in order
+  std::optional<RunFailure> failure;  // what the read gave back instead of its end
 };
 
-Read read_all(const Bytes& demo) {
+// Every record of the demo; a read that takes in the byte at unreadable fails.
+Read read_all(const Bytes& demo, std::optional<std::uint64_t> unreadable = std::nullopt) {
   MemoryFiles files;
   files.files["D.LMP"] = demo;
+  if (unreadable) files.unreadable_byte["D.LMP"] = *unreadable;
   const std::unique_ptr<platform::OpenFile> file =
-      files.open_file("D.LMP", platform::OpenMode::read_only);
+      value_of(files.open_file("D.LMP", platform::OpenMode::read_only));
   HeaderBytes header{};
   std::copy_n(demo.begin(), std::min(demo.size(), header.size()), header.begin());
   const TicLayout layout = tic_layout(header, recognise_format(header));
   Read read;
-  read.end = read_tic_records(
+  const Outcome<TicRecordsEnd> end = read_tic_records(
       *file, layout, [&](const TicRecord& record) { read.records.push_back(record); },
       [&](std::span<const std::uint8_t> bytes) {
         read.handed.insert(read.handed.end(), bytes.begin(), bytes.end());
       });
+  if (end) {
+    read.end = *end;
+  } else {
+    read.failure = end.failure();
+  }
+  EXPECT_EQ(read.failure.has_value(), unreadable.has_value());
   return read;
 }
 
@@ -207,6 +217,28 @@ TEST(TicRecords, ALongDemoIsReadWholeInChunks) {
   }
   EXPECT_EQ(read.end.marker, demo.size() - 1);
   EXPECT_EQ(read.handed, demo);
+}
+
+// A read that fails ends the records where it stands: the records read before it are handed on
+// in order, none after it, and the failure comes back with the system's message.
+TEST(TicRecords, AReadThatFailsEndsTheRecordsAndComesBack) {
+  Bytes demo = classic_header(109);
+  for (int tic = 0; tic < 40000; ++tic) demo += short_record(tic % 100, 0, 0);
+  demo += end_marker_byte;
+  for (const std::uint64_t unreadable : {std::uint64_t{5}, std::uint64_t{100000}}) {
+    const Read read = read_all(demo, unreadable);
+    ASSERT_TRUE(read.failure) << unreadable;
+    EXPECT_EQ(read.failure->kind, FailureKind::read_failed);
+    EXPECT_EQ(read.failure->reason, "Input/output error");
+    // Every record handed on stands wholly before the byte that cannot be read.
+    EXPECT_TRUE(read.records.empty() || 13 + 4 * read.records.size() <= unreadable) << unreadable;
+    for (std::size_t i = 0; i < read.records.size(); ++i) {
+      ASSERT_EQ(read.records[i].tic, i);
+      ASSERT_EQ(read.records[i].forward, static_cast<int>(i % 100));
+    }
+  }
+  EXPECT_TRUE(read_all(demo, 5).records.empty());
+  EXPECT_GT(read_all(demo, 100000).records.size(), 10000u);
 }
 
 TEST(TicRecords, TheLayoutFollowsTheHeader) {

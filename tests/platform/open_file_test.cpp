@@ -1,4 +1,4 @@
-// What every open file does above its system's calls: failures raised with their kind and the
+// What every open file does above its system's calls: failures given back with their kind and the
 // system's message, bytes past the end read as 0; and the lock and the closing, on the in-memory
 // files the other tests use.
 #include "platform/open_file.hpp"
@@ -11,22 +11,15 @@
 
 #include "common/run_failure.hpp"
 #include "support/memory_files.hpp"
+#include "support/outcomes.hpp"
 
 namespace veldrix::platform {
 namespace {
 
+using testing::expect_done;
+using testing::failure_of;
 using testing::MemoryFiles;
-
-// The failure that action raises; fails the test when it raises none.
-RunFailure failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunFailure& failure) {
-    return failure;
-  }
-  ADD_FAILURE() << "no RunFailure raised";
-  return {};
-}
+using testing::value_of;
 
 // A file whose every call fails with the same message.
 class FailingFile final : public OpenFile {
@@ -44,15 +37,15 @@ class FailingFile final : public OpenFile {
 TEST(OpenFile, EachFailureCarriesItsKindAndTheSystemsMessage) {
   FailingFile file;
   std::array<std::uint8_t, 4> bytes{};
-  const std::pair<FailureKind, std::function<void()>> cases[] = {
-      {FailureKind::read_failed, [&] { file.read_at(0, bytes); }},
-      {FailureKind::length_failed, [&] { file.length(); }},
-      {FailureKind::write_failed, [&] { file.write_at(0, bytes); }},
-      {FailureKind::lock_failed, [&] { file.lock(); }},
-      {FailureKind::close_failed, [&] { file.close(); }},
+  const std::pair<FailureKind, std::function<RunFailure()>> cases[] = {
+      {FailureKind::read_failed, [&] { return failure_of(file.read_at(0, bytes)); }},
+      {FailureKind::length_failed, [&] { return failure_of(file.length()); }},
+      {FailureKind::write_failed, [&] { return failure_of(file.write_at(0, bytes)); }},
+      {FailureKind::lock_failed, [&] { return failure_of(file.lock()); }},
+      {FailureKind::close_failed, [&] { return failure_of(file.close()); }},
   };
   for (const auto& [kind, action] : cases) {
-    const RunFailure failure = failure_of(action);
+    const RunFailure failure = action();
     EXPECT_EQ(failure.kind, kind);
     EXPECT_EQ(failure.reason, "Input/output error");
   }
@@ -60,10 +53,10 @@ TEST(OpenFile, EachFailureCarriesItsKindAndTheSystemsMessage) {
   MemoryFiles files;
   files.files["RO.LMP"] = {1, 2, 3};
   files.read_only.insert("RO.LMP");
-  const RunFailure missing = failure_of([&] { files.open_file("NONE.LMP", OpenMode::read_only); });
+  const RunFailure missing = failure_of(files.open_file("NONE.LMP", OpenMode::read_only));
   EXPECT_EQ(missing.kind, FailureKind::open_failed);
   EXPECT_EQ(missing.reason, "No such file or directory");
-  const RunFailure read_only = failure_of([&] { files.open_file("RO.LMP", OpenMode::read_write); });
+  const RunFailure read_only = failure_of(files.open_file("RO.LMP", OpenMode::read_write));
   EXPECT_EQ(read_only.kind, FailureKind::open_failed);
   EXPECT_EQ(read_only.reason, "Permission denied");
   EXPECT_EQ(files.open_count(), 0u);
@@ -72,33 +65,36 @@ TEST(OpenFile, EachFailureCarriesItsKindAndTheSystemsMessage) {
 TEST(OpenFile, BytesPastTheEndReadAsZero) {
   MemoryFiles files;
   files.files["D.LMP"] = {1, 2, 3};
-  const std::unique_ptr<OpenFile> file = files.open_file("D.LMP", OpenMode::read_only);
+  const std::unique_ptr<OpenFile> file = value_of(files.open_file("D.LMP", OpenMode::read_only));
   std::array<std::uint8_t, 4> bytes;
   bytes.fill(0xFF);
-  file->read_at(1, bytes);
+  expect_done(file->read_at(1, bytes));
   EXPECT_EQ(bytes, (std::array<std::uint8_t, 4>{2, 3, 0, 0}));
   bytes.fill(0xFF);
-  file->read_at(40, bytes);
+  expect_done(file->read_at(40, bytes));
   EXPECT_EQ(bytes, (std::array<std::uint8_t, 4>{}));
-  file->close();
+  expect_done(file->close());
 }
 
 TEST(OpenFile, LockIsHeldUntilTheFileIsClosedOnEveryPath) {
   MemoryFiles files;
   files.files["D.LMP"] = {1, 2, 3};
   {
-    const std::unique_ptr<OpenFile> file = files.open_file("D.LMP", OpenMode::read_write);
-    file->lock();
+    const std::unique_ptr<OpenFile> file = value_of(files.open_file("D.LMP", OpenMode::read_write));
+    expect_done(file->lock());
     EXPECT_TRUE(files.is_locked("D.LMP"));
-    file->close();
+    expect_done(file->close());
     EXPECT_FALSE(files.is_locked("D.LMP"));
   }
-  const RunFailure unwound = failure_of([&] {
-    const std::unique_ptr<OpenFile> file = files.open_file("D.LMP", OpenMode::read_write);
-    file->lock();
-    throw RunFailure{FailureKind::no_player_present};
-  });
-  EXPECT_EQ(unwound.kind, FailureKind::no_player_present);
+  // A step that gives a failure back after taking the lock drops the file without close().
+  const auto refuse_when_locked = [&]() -> Outcome<void> {
+    const std::unique_ptr<OpenFile> file = value_of(files.open_file("D.LMP", OpenMode::read_write));
+    if (Outcome<void> locked = file->lock(); !locked) return locked;
+    EXPECT_TRUE(files.is_locked("D.LMP"));
+    return RunFailure{FailureKind::no_player_present};
+  };
+  const RunFailure returned = failure_of(refuse_when_locked());
+  EXPECT_EQ(returned.kind, FailureKind::no_player_present);
   EXPECT_FALSE(files.is_locked("D.LMP"));
   EXPECT_EQ(files.open_count(), 0u);
 }
@@ -107,12 +103,12 @@ TEST(OpenFile, LockThatCannotBeTakenIsALockFailure) {
   MemoryFiles files;
   files.files["D.LMP"] = {1, 2, 3};
   const RunFailure reading =
-      failure_of([&] { files.open_file("D.LMP", OpenMode::read_only)->lock(); });
+      failure_of(value_of(files.open_file("D.LMP", OpenMode::read_only))->lock());
   EXPECT_EQ(reading.kind, FailureKind::lock_failed);
   EXPECT_EQ(reading.reason, "Bad file descriptor");
   files.lock_fails = true;
   const RunFailure refused =
-      failure_of([&] { files.open_file("D.LMP", OpenMode::read_write)->lock(); });
+      failure_of(value_of(files.open_file("D.LMP", OpenMode::read_write))->lock());
   EXPECT_EQ(refused.kind, FailureKind::lock_failed);
   EXPECT_EQ(refused.reason, "No locks available");
   EXPECT_EQ(files.open_count(), 0u);

@@ -12,21 +12,25 @@
 
 #include "common/run_failure.hpp"
 #include "platform/system_files.hpp"
+#include "support/outcomes.hpp"
 
 namespace veldrix::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
+using testing::expect_done;
+using testing::value_of;
+
 // Why name does not open in mode, or "" when it opens.
 std::string refusal_of(const FileName& name, OpenMode mode) {
-  try {
-    system_files().open_file(name, mode)->close();
-  } catch (const RunFailure& failure) {
-    EXPECT_EQ(failure.kind, FailureKind::open_failed);
-    return failure.reason;
+  Outcome<std::unique_ptr<OpenFile>> file = system_files().open_file(name, mode);
+  if (file) {
+    expect_done((*file)->close());
+    return "";
   }
-  return "";
+  EXPECT_EQ(file.failure().kind, FailureKind::open_failed);
+  return file.failure().reason;
 }
 
 class PosixFiles : public ::testing::Test {
@@ -45,15 +49,14 @@ class PosixFiles : public ::testing::Test {
 
   // The bytes of the file that name opens to, or the reason it does not open.
   std::string contents_of(const FileName& name) {
-    try {
-      const std::unique_ptr<OpenFile> file = system_files().open_file(name, OpenMode::read_only);
-      std::string bytes(file->length(), '\0');
-      file->read_at(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size()));
-      file->close();
-      return bytes;
-    } catch (const RunFailure& failure) {
-      return "(" + failure.reason + ")";
-    }
+    Outcome<std::unique_ptr<OpenFile>> opened = system_files().open_file(name, OpenMode::read_only);
+    if (!opened) return "(" + opened.failure().reason + ")";
+    OpenFile& file = **opened;
+    std::string bytes(value_of(file.length()), '\0');
+    expect_done(
+        file.read_at(0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size())));
+    expect_done(file.close());
+    return bytes;
   }
 
   // The name in both spellings, below the scratch folder.
@@ -121,9 +124,10 @@ TEST_F(PosixFiles, OpenFileTellsTheSpellingThatFoundIt) {
       {bare, "noext"},
   };
   for (const Case& c : cases) {
-    const std::unique_ptr<OpenFile> file = system_files().open_file(c.name, OpenMode::read_only);
+    const std::unique_ptr<OpenFile> file =
+        testing::value_of(system_files().open_file(c.name, OpenMode::read_only));
     EXPECT_EQ(file->found_as(c.name), base + c.opened) << c.name.typed;
-    file->close();
+    testing::expect_done(file->close());
   }
 }
 
@@ -163,18 +167,19 @@ TEST_F(PosixFiles, OnlyRegularFilesOpenAndNothingBlocks) {
 TEST_F(PosixFiles, ReadsStopAtTheEndAndWritesStayInPlace) {
   make_file("D.LMP", "0123456789");
   const std::string name = (root_ / "D.LMP").string();
-  const std::unique_ptr<OpenFile> file = system_files().open_file(name, OpenMode::read_write);
+  const std::unique_ptr<OpenFile> file =
+      value_of(system_files().open_file(name, OpenMode::read_write));
   std::array<std::uint8_t, 8> bytes{};
   bytes.fill('x');
-  file->read_at(4, bytes);
+  expect_done(file->read_at(4, bytes));
   EXPECT_EQ(bytes, (std::array<std::uint8_t, 8>{'4', '5', '6', '7', '8', '9', 0, 0}));
   bytes.fill('x');
-  file->read_at(40, bytes);
+  expect_done(file->read_at(40, bytes));
   EXPECT_EQ(bytes, (std::array<std::uint8_t, 8>{}));
-  EXPECT_EQ(file->length(), 10u);
+  EXPECT_EQ(value_of(file->length()), 10u);
   const std::array<std::uint8_t, 3> written = {'a', 'b', 'c'};
-  file->write_at(2, written);
-  file->close();
+  expect_done(file->write_at(2, written));
+  expect_done(file->close());
   EXPECT_EQ(contents_of(name), "01abc56789");
 }
 
@@ -183,9 +188,9 @@ TEST_F(PosixFiles, LengthOfAFileBeyondFourGigabytesIsExact) {
   make_file("BIG.LMP", "");
   fs::resize_file(sparse, 5ULL << 30);
   const std::unique_ptr<OpenFile> file =
-      system_files().open_file(sparse.string(), OpenMode::read_only);
-  EXPECT_EQ(file->length(), 5ULL << 30);
-  file->close();
+      value_of(system_files().open_file(sparse.string(), OpenMode::read_only));
+  EXPECT_EQ(value_of(file->length()), 5ULL << 30);
+  expect_done(file->close());
 }
 
 TEST_F(PosixFiles, OpeningNeverCreatesAFile) {
@@ -210,28 +215,25 @@ TEST_F(PosixFiles, LockIsExclusiveOnTheWholeFileUntilClosed) {
     EXPECT_EQ(fcntl(observer, F_OFD_GETLK, &probe), 0);
     return probe.l_type != F_UNLCK;
   };
-  std::unique_ptr<OpenFile> file = files.open_file(name, OpenMode::read_write);
+  std::unique_ptr<OpenFile> file = value_of(files.open_file(name, OpenMode::read_write));
   EXPECT_FALSE(held_by_another());
-  file->lock();
+  expect_done(file->lock());
   EXPECT_TRUE(held_by_another());
-  file->close();
+  expect_done(file->close());
   EXPECT_FALSE(held_by_another());
 
-  file = files.open_file(name, OpenMode::read_write);
-  file->lock();
+  file = value_of(files.open_file(name, OpenMode::read_write));
+  expect_done(file->lock());
   EXPECT_TRUE(held_by_another());
   file.reset();
   EXPECT_FALSE(held_by_another()) << "the destructor closes a file not closed";
 
-  const std::unique_ptr<OpenFile> reading = files.open_file(name, OpenMode::read_only);
-  try {
-    reading->lock();
-    ADD_FAILURE() << "a file open for reading was locked";
-  } catch (const RunFailure& failure) {
-    EXPECT_EQ(failure.kind, FailureKind::lock_failed);
-    EXPECT_EQ(failure.reason, "Bad file descriptor");
-  }
-  reading->close();
+  const std::unique_ptr<OpenFile> reading = value_of(files.open_file(name, OpenMode::read_only));
+  const Outcome<void> locked = reading->lock();
+  ASSERT_FALSE(locked) << "a file open for reading was locked";
+  EXPECT_EQ(locked.failure().kind, FailureKind::lock_failed);
+  EXPECT_EQ(locked.failure().reason, "Bad file descriptor");
+  expect_done(reading->close());
   ::close(observer);
 }
 

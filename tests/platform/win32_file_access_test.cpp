@@ -12,11 +12,15 @@
 
 #include "common/run_failure.hpp"
 #include "platform/system_files.hpp"
+#include "support/outcomes.hpp"
 
 namespace veldrix::platform {
 namespace {
 
 namespace fs = std::filesystem;
+
+using testing::expect_done;
+using testing::value_of;
 
 std::string read_whole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -53,13 +57,13 @@ class Win32FileAccessTest : public ::testing::Test {
 
   // Why name does not open in mode, or "" when it opens.
   std::string refusal_of(const FileName& name, OpenMode mode) {
-    try {
-      files_.open_file(name, mode)->close();
-    } catch (const RunFailure& failure) {
-      EXPECT_EQ(failure.kind, FailureKind::open_failed);
-      return failure.reason;
+    Outcome<std::unique_ptr<OpenFile>> file = files_.open_file(name, mode);
+    if (file) {
+      expect_done((*file)->close());
+      return "";
     }
-    return "";
+    EXPECT_EQ(file.failure().kind, FailureKind::open_failed);
+    return file.failure().reason;
   }
 
   FileAccess& files_ = system_files();
@@ -69,10 +73,10 @@ class Win32FileAccessTest : public ::testing::Test {
 // The name as typed is opened, and the file system matches it ignoring case.
 TEST_F(Win32FileAccessTest, FindsAFileWhoseNameDiffersInCaseAlsoThroughFolders) {
   make_file("Demos/fd1Demo1.lmp", "abc");
-  const std::unique_ptr<OpenFile> file = files_.open_file(
-      {name_of("demos/fd1demo1.lmp"), name_of("DEMOS/FD1DEMO1.LMP")}, OpenMode::read_only);
-  EXPECT_EQ(file->length(), 3u);
-  file->close();
+  const std::unique_ptr<OpenFile> file = value_of(files_.open_file(
+      {name_of("demos/fd1demo1.lmp"), name_of("DEMOS/FD1DEMO1.LMP")}, OpenMode::read_only));
+  EXPECT_EQ(value_of(file->length()), 3u);
+  expect_done(file->close());
 }
 
 TEST_F(Win32FileAccessTest, RefusesWhatIsNoRegularFileWithItsReasonAndNeverCreatesOne) {
@@ -87,28 +91,29 @@ TEST_F(Win32FileAccessTest, RefusesWhatIsNoRegularFileWithItsReasonAndNeverCreat
 
 TEST_F(Win32FileAccessTest, ReadsAtOffsetsAndStopsAtTheEnd) {
   make_file("DEMO.LMP", "0123456789");
-  const std::unique_ptr<OpenFile> file = files_.open_file(name_of("DEMO.LMP"), OpenMode::read_only);
+  const std::unique_ptr<OpenFile> file =
+      value_of(files_.open_file(name_of("DEMO.LMP"), OpenMode::read_only));
   std::array<std::uint8_t, 4> out{};
-  file->read_at(2, out);
+  expect_done(file->read_at(2, out));
   EXPECT_EQ(std::string(out.begin(), out.end()), "2345");
-  file->read_at(8, out);
+  expect_done(file->read_at(8, out));
   EXPECT_EQ(out, (std::array<std::uint8_t, 4>{'8', '9', 0, 0})) << "only two bytes are left";
   out.fill('x');
-  file->read_at(10, out);
+  expect_done(file->read_at(10, out));
   EXPECT_EQ(out, (std::array<std::uint8_t, 4>{})) << "at the end";
   out.fill('x');
-  file->read_at(std::uint64_t{1} << 40, out);
+  expect_done(file->read_at(std::uint64_t{1} << 40, out));
   EXPECT_EQ(out, (std::array<std::uint8_t, 4>{})) << "far past the end";
-  file->close();
+  expect_done(file->close());
 }
 
 TEST_F(Win32FileAccessTest, WritesInPlaceWithoutTruncating) {
   const fs::path path = make_file("DEMO.LMP", "0123456789");
   const std::unique_ptr<OpenFile> file =
-      files_.open_file(name_of("DEMO.LMP"), OpenMode::read_write);
+      value_of(files_.open_file(name_of("DEMO.LMP"), OpenMode::read_write));
   const std::array<std::uint8_t, 2> bytes{'A', 'B'};
-  file->write_at(3, bytes);
-  file->close();
+  expect_done(file->write_at(3, bytes));
+  expect_done(file->close());
   EXPECT_EQ(read_whole(path), "012AB56789");
 }
 
@@ -117,19 +122,19 @@ TEST_F(Win32FileAccessTest, WritesInPlaceWithoutTruncating) {
 TEST_F(Win32FileAccessTest, SecondOpenForWritingSucceedsAndTakesTheLockOnceReleased) {
   make_file("DEMO.LMP", "0123456789");
   const std::unique_ptr<OpenFile> first =
-      files_.open_file(name_of("DEMO.LMP"), OpenMode::read_write);
-  first->lock();
+      value_of(files_.open_file(name_of("DEMO.LMP"), OpenMode::read_write));
+  expect_done(first->lock());
   const std::unique_ptr<OpenFile> second =
-      files_.open_file(name_of("DEMO.LMP"), OpenMode::read_write);
+      value_of(files_.open_file(name_of("DEMO.LMP"), OpenMode::read_write));
   const std::unique_ptr<OpenFile> reader =
-      files_.open_file(name_of("DEMO.LMP"), OpenMode::read_only);
+      value_of(files_.open_file(name_of("DEMO.LMP"), OpenMode::read_only));
   std::array<std::uint8_t, 10> out{};
-  reader->read_at(0, out);
+  expect_done(reader->read_at(0, out));
   EXPECT_EQ(std::string(out.begin(), out.end()), "0123456789") << "the lock blocks no reader";
-  first->close();
-  second->lock();
-  second->close();
-  reader->close();
+  expect_done(first->close());
+  expect_done(second->lock());
+  expect_done(second->close());
+  expect_done(reader->close());
 }
 
 TEST_F(Win32FileAccessTest, AReadOnlyFileIsNotChanged) {
@@ -144,7 +149,7 @@ TEST_F(Win32FileAccessTest, AReadOnlyFileIsNotChanged) {
 // file open, so an open that shares it with no one succeeds.
 TEST_F(Win32FileAccessTest, DestructorClosesAFileNotClosed) {
   const fs::path path = make_file("DEMO.LMP", "0123456789");
-  files_.open_file(name_of("DEMO.LMP"), OpenMode::read_write)->lock();
+  expect_done(value_of(files_.open_file(name_of("DEMO.LMP"), OpenMode::read_write))->lock());
   const HANDLE alone = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   EXPECT_NE(alone, INVALID_HANDLE_VALUE) << "the file is still open";

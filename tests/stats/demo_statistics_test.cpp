@@ -4,6 +4,7 @@
 
 #include "support/footer_builder.hpp"
 #include "support/memory_files.hpp"
+#include "support/outcomes.hpp"
 #include "support/tic_builder.hpp"
 
 namespace veldrix::stats {
@@ -11,12 +12,19 @@ namespace {
 
 using namespace testing;  // the builders
 
-DemoStatistics statistics_of(const Bytes& demo) {
+// The statistics of the demo; a read that takes in the byte at unreadable fails.
+Outcome<DemoStatistics> read_statistics(const Bytes& demo,
+                                        std::optional<std::uint64_t> unreadable = {}) {
   MemoryFiles files;
   files.files["D.LMP"] = demo;
+  if (unreadable) files.unreadable_byte["D.LMP"] = *unreadable;
   const std::unique_ptr<platform::OpenFile> file =
-      files.open_file("D.LMP", platform::OpenMode::read_only);
+      value_of(files.open_file("D.LMP", platform::OpenMode::read_only));
   return read_demo_statistics(*file);
+}
+
+DemoStatistics statistics_of(const Bytes& demo) {
+  return value_of(read_statistics(demo));
 }
 
 // dsda-doom's footer for the demo bytes given (through the marker): its FEATURES lump signs them.
@@ -115,6 +123,26 @@ TEST(DemoStatistics, AfterADsdaPrefixTheStoredMarkerIsTheOneSigned) {
   EXPECT_EQ(
       statistics_of(joined({off, bytes_of(signed_footer(off, "Crosshair"))})).signature.verdict,
       SignatureVerdict::none);
+}
+
+// Wherever a read fails, in the header, the records or the footer, the statistics give its
+// failure back.
+TEST(DemoStatistics, AReadThatFailsAnywhereComesBack) {
+  Bytes demo = classic_header(109);
+  for (int tic = 0; tic < 200; ++tic) demo += short_record(50, 40, 0);
+  demo += end_marker_byte;
+  // The lumps stand past what the records' reads take in: only the footer's own reads get there.
+  const std::string footer =
+      pwad_footer({{"FEATURES", "Crosshair\n0x00-" + std::string(32, '0')}, {"MLOOK", "1"}},
+                  std::string(70000, '\n'));
+  const Bytes whole = joined({demo, bytes_of(footer)});
+  ASSERT_TRUE(statistics_of(whole).mouselook.lump);
+  for (const std::uint64_t unreadable : {std::uint64_t{0}, std::uint64_t{400}, whole.size() - 1}) {
+    const Outcome<DemoStatistics> read = read_statistics(whole, unreadable);
+    ASSERT_FALSE(read) << unreadable;
+    EXPECT_EQ(read.failure().kind, FailureKind::read_failed) << unreadable;
+    EXPECT_EQ(read.failure().reason, "Input/output error") << unreadable;
+  }
 }
 
 TEST(DemoStatistics, AHeaderWithNoPlayerPresentGivesNoPlayer) {

@@ -12,6 +12,7 @@
 
 #include "platform/system_files.hpp"
 #include "stats/demo_statistics.hpp"
+#include "support/outcomes.hpp"
 
 namespace veldrix::stats {
 namespace {
@@ -54,9 +55,11 @@ TEST(EngineVerdicts, SignatureTurboStrollerAndTicsAgreeWithDsdaDoom) {
   ASSERT_EQ(rows.size(), 18u);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.at("file"));
-    const std::unique_ptr<platform::OpenFile> file = platform::system_files().open_file(
-        std::string(VELDRIX_STATS_FIXTURES) + "/" + row.at("file"), platform::OpenMode::read_only);
-    const DemoStatistics statistics = read_demo_statistics(*file);
+    const std::unique_ptr<platform::OpenFile> file =
+        testing::value_of(platform::system_files().open_file(
+            std::string(VELDRIX_STATS_FIXTURES) + "/" + row.at("file"),
+            platform::OpenMode::read_only));
+    const DemoStatistics statistics = testing::value_of(read_demo_statistics(*file));
     ASSERT_FALSE(statistics.players.empty());
     const auto any = [&](bool PlayerStatistics::*fact) {
       return std::any_of(statistics.players.begin(), statistics.players.end(),

@@ -23,6 +23,11 @@ class MemoryFiles::File final : public platform::OpenFile {
                                                std::span<std::uint8_t> out) override {
     if (files_.failing_read == files_.reads++) return {std::nullopt, "Input/output error"};
     const Bytes& bytes = files_.files.at(name_);
+    const auto bad = files_.unreadable_byte.find(name_);
+    if (bad != files_.unreadable_byte.end() && bad->second >= offset &&
+        bad->second < std::min<std::uint64_t>(offset + out.size(), bytes.size())) {
+      return {std::nullopt, "Input/output error"};
+    }
     if (offset >= bytes.size()) return {0};
     const std::size_t count = std::min<std::size_t>(out.size(), bytes.size() - offset);
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), count, out.begin());

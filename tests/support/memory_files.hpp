@@ -28,6 +28,9 @@ class MemoryFiles final : public platform::FileAccess {
   bool lock_fails = false;  // every lock fails, as on a file system that has no locks
   // The read (counted from 0 over all files) that fails with an input/output error.
   std::optional<std::size_t> failing_read;
+  // A read that takes in this byte of the file stored under the name fails, as on a disk with a
+  // bad sector there.
+  std::map<std::string, std::uint64_t> unreadable_byte;
 
   std::size_t open_count() const { return open_.size(); }
   // Whether a file open now holds the lock of the file stored under name.
