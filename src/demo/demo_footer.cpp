@@ -5,21 +5,11 @@
 #include <iterator>
 #include <memory>
 
+#include "demo/pwad_layout.hpp"
+
 namespace veldrix::demo {
 
 namespace {
-
-// A PWAD: "PWAD", the lump count and the directory's offset, then 16-byte directory entries
-// (lump offset, lump size, 8-byte NUL-padded name). Offsets count from the "P".
-constexpr std::uint8_t pwad_signature[] = {'P', 'W', 'A', 'D'};
-constexpr std::size_t pwad_header_size = 12;
-constexpr std::size_t pwad_entry_size = 16;
-constexpr std::size_t lump_name_size = 8;
-
-std::uint32_t little_endian_32(const std::uint8_t* bytes) {
-  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-         std::uint32_t{bytes[3]} << 24;
-}
 
 // The file's bytes from start to its end: the tail's when it reaches back so far, else the bytes
 // before it read once into a buffer that the tail is copied after.
