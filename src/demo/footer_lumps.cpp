@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "demo/demo_footer.hpp"
@@ -61,14 +62,15 @@ Outcome<std::optional<FooterLumps>> read_footer_lumps(platform::OpenFile& file,
     }
   }
   if (features_at) {
-    std::string text(static_cast<std::size_t>(features_size), '\0');
-    if (Outcome<void> read =
-            file.read_at(start + *features_at,
-                         std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
+    // Read into storage that is not filled first, then taken as the text.
+    const auto bytes_size = static_cast<std::size_t>(features_size);
+    const std::unique_ptr<std::uint8_t[]> bytes =
+        std::make_unique_for_overwrite<std::uint8_t[]>(bytes_size);
+    if (Outcome<void> read = file.read_at(start + *features_at, std::span(bytes.get(), bytes_size));
         !read) {
       return std::move(read).failure();
     }
-    lumps.features = std::move(text);
+    lumps.features = std::string(reinterpret_cast<const char*>(bytes.get()), bytes_size);
   }
   return lumps;
 }
