@@ -32,6 +32,8 @@ runs=${RUNS:-500}
 paths=(
   "report, Doom 1.9 demo (FD1DEMO1)|report_vanilla|examples/FD1DEMO1.LMP:FD1DEMO1.LMP|FD1DEMO1.LMP"
   "report, MBF21 demo with a dsda-doom footer (CL21NOMO)|report_mbf21|tests/formats/fixtures/CL21NOMO.LMP:CL21NOMO.LMP|CL21NOMO.LMP"
+  "--stats, MBF21 demo with a Woof footer, no signature (WOOFFOOT)|stats_mbf21|tests/formats/fixtures/WOOFFOOT.LMP:WOOFFOOT.LMP|--stats WOOFFOOT.LMP"
+  "--json, the same demo (WOOFFOOT)|json_mbf21|tests/formats/fixtures/WOOFFOOT.LMP:WOOFFOOT.LMP|--json WOOFFOOT.LMP"
   "-WARP 5 on a fresh copy of FD1DEMO1|warp|examples/FD1DEMO1.LMP:FD1DEMO1.LMP|FD1DEMO1 -WARP 5"
   "usage screen, no argument|usage|-|"
   "usage screen, /?|usage|-|/?"

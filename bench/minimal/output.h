@@ -6,11 +6,16 @@
 #include <string.h>
 #include <unistd.h>
 
-static char output[2048];
+#ifndef OUTPUT_CAPACITY
+#define OUTPUT_CAPACITY 2048
+#endif
+
+static char output[OUTPUT_CAPACITY];
 static size_t output_used;
 
 static inline void put_bytes(const char* bytes, size_t length) {
-  if (output_used + length > sizeof output) length = sizeof output - output_used;
+  const size_t room = sizeof output - output_used;
+  if (length > room) length = room;
   memcpy(output + output_used, bytes, length);
   output_used += length;
 }
