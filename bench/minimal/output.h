@@ -14,8 +14,7 @@ static char output[OUTPUT_CAPACITY];
 static size_t output_used;
 
 static inline void put_bytes(const char* bytes, size_t length) {
-  const size_t room = sizeof output - output_used;
-  if (length > room) length = room;
+  if (output_used + length > sizeof output) length = sizeof output - output_used;
   memcpy(output + output_used, bytes, length);
   output_used += length;
 }

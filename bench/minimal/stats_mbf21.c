@@ -6,6 +6,10 @@
  *   stats_mbf21 --stats NAME.LMP */
 #define OUTPUT_CAPACITY 16384
 
+/* gcc, inlining put_bytes into callers of its own, warns of a copy past the end that the
+ * length's clamp rules out. */
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+
 #include "mbf21_input.h"
 #include "report_lines.h"
 #include "usage_screen.h"
