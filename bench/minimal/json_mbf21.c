@@ -150,8 +150,8 @@ static void put_presses(const char* key, const struct presses* p) {
   put("},");
 }
 
-/* The values counted, as strings, to their counts. */
-static void put_table(const char* key, const uint64_t* table, int size) {
+/* The values counted, as strings, to their counts; then after (a comma, or the closing brace). */
+static void put_table(const char* key, const uint64_t* table, int size, const char* after) {
   put_key(key);
   put("{");
   int first = 1;
@@ -165,6 +165,7 @@ static void put_table(const char* key, const uint64_t* table, int size) {
     put_unsigned(table[value]);
   }
   put("}");
+  put(after);
 }
 
 static void put_player(const struct player_figures* f) {
@@ -188,30 +189,22 @@ static void put_player(const struct player_figures* f) {
   put_presses("weapon", &f->weapon);
   put_optional_fraction("turn_average", has_average, average);
   put_optional_fraction("turn_deviation", has_deviation, deviation);
-  put_table("one_tic_turns", f->one_tic_turns, MAGNITUDES);
-  put(",");
-  put_table("sudden_turn_starts", f->sudden_starts, MAGNITUDES);
-  put(",");
-  put_table("sudden_turn_ends", f->sudden_ends, MAGNITUDES);
-  put(",");
-  put_table("bad_straferun", f->bad_straferun, MAGNITUDES);
-  put(",");
+  put_table("one_tic_turns", f->one_tic_turns, MAGNITUDES, ",");
+  put_table("sudden_turn_starts", f->sudden_starts, MAGNITUDES, ",");
+  put_table("sudden_turn_ends", f->sudden_ends, MAGNITUDES, ",");
+  put_table("bad_straferun", f->bad_straferun, MAGNITUDES, ",");
   put_key("bad_straferun_cost");
   put_fraction(f->bad_straferun_cost);
   put(",");
   put_count("pauses", f->pauses);
-  put_table("saves", f->saves, SLOTS);
-  put(",");
+  put_table("saves", f->saves, SLOTS, ",");
   put_count("loads", f->loads);
   put_count("restarts", f->restarts);
   put_count("joins", f->joins);
   put("\"actions\":null,");
-  put_table("run", f->run, MAGNITUDES);
-  put(",");
-  put_table("strafe", f->strafe, MAGNITUDES);
-  put(",");
-  put_table("turn", f->turn, MAGNITUDES);
-  put("}");
+  put_table("run", f->run, MAGNITUDES, ",");
+  put_table("strafe", f->strafe, MAGNITUDES, ",");
+  put_table("turn", f->turn, MAGNITUDES, "}");
 }
 
 /* The command line's words, parted by blanks outside double quotes. */
@@ -264,12 +257,12 @@ static void put_words_array(const char* key, const uint8_t* line, const struct t
   put("],");
 }
 
-static uint8_t command_line[4096];
 static struct text files[MAXIMUM_WORDS], deh[MAXIMUM_WORDS], options[MAXIMUM_WORDS];
 
 /* The footer's object: its texts, the command line's words, its lumps. */
-static void put_footer(const struct mbf21_demo* d, size_t line_size) {
-  const uint8_t* line = command_line;
+static void put_footer(const struct mbf21_demo* d) {
+  const uint8_t* line = d->command_line;
+  const size_t line_size = d->line_size;
   split_words(line, line_size);
   const struct text* iwad = NULL;
   size_t file_count = 0, deh_count = 0, option_count = 0;
@@ -316,11 +309,9 @@ static void put_footer(const struct mbf21_demo* d, size_t line_size) {
   put(",");
   put_words_array("files", line, files, file_count);
   put_words_array("deh", line, deh, deh_count);
-  size_t level_size = 0;
-  const uint8_t* level = footer_complevel(line, line_size, &level_size);
   put_key("complevel");
-  if (level != NULL) {
-    put_string(level, level_size);
+  if (d->complevel != NULL) {
+    put_string(d->complevel, d->complevel_size);
   } else {
     put("null");
   }
@@ -338,12 +329,9 @@ static void put_footer(const struct mbf21_demo* d, size_t line_size) {
 static struct mbf21_demo demo;
 
 int main(int argc, char** argv) {
-  if (argc != 3 || strcmp(argv[1], "--json") != 0) return 1;
-  const char* name = argv[2];
   struct mbf21_demo* d = &demo;
-  if (!read_mbf21_demo(name, d)) return 1;
-  const size_t line_size =
-      d->command.present ? shown_text(&d->command, command_line, sizeof command_line) : 0;
+  const char* name = read_demo_argument(argc, argv, "--json", d);
+  if (name == NULL) return 1;
 
   put("{");
   put_key("file");
@@ -351,8 +339,8 @@ int main(int argc, char** argv) {
   put(",");
   put_count("size", file_size);
   put("\"format\":{\"name\":\"MBF21\",\"version\":221,\"prefix\":null,\"complevel\":");
-  size_t level_size = 0;
-  const uint8_t* level = footer_complevel(command_line, line_size, &level_size);
+  const uint8_t* level = d->complevel;
+  const size_t level_size = d->complevel_size;
   if (level == NULL) {
     put("21,\"complevel_source\":\"header\"},");
   } else {
@@ -387,7 +375,7 @@ int main(int argc, char** argv) {
   put_fraction((double)d->tics / 35);
   put(",");
   put_truth("end_marker", 1);
-  put_footer(d, line_size);
+  put_footer(d);
   put("\"signature\":null,");
   put("\"mouselook\":{");
   put_truth("lump", d->mlook);

@@ -49,6 +49,10 @@ struct mbf21_demo {
   size_t lump_count;
   struct text lump_names[LUMPS_SHOWN];
   int mlook;
+  uint8_t command_line[4096]; /* CMDLINE as shown: control bytes as blanks */
+  size_t line_size;
+  const uint8_t* complevel; /* its -complevel word (NULL: none), of complevel_size bytes */
+  size_t complevel_size;
   struct player_figures figures[4];
 };
 
@@ -264,6 +268,10 @@ static int read_mbf21_demo(const char* name, struct mbf21_demo* d) {
     }
   }
 
+  d->line_size =
+      d->command.present ? shown_text(&d->command, d->command_line, sizeof d->command_line) : 0;
+  d->complevel = footer_complevel(d->command_line, d->line_size, &d->complevel_size);
+
   for (int p = 0; p < d->players; ++p) {
     struct player_figures* f = &d->figures[p];
     memset(f, 0, sizeof *f);
@@ -330,4 +338,12 @@ static inline int digits_of(uint64_t value, char text[24]) {
   } while (value != 0);
   for (int i = 0; i < count; ++i) text[i] = reversed[count - 1 - i];
   return count;
+}
+
+/* The demo named after the option (PROGRAM OPTION NAME), read; its name, or NULL when the
+ * arguments are not those or the file is not a demo this reads. */
+static inline const char* read_demo_argument(int argc, char** argv, const char* option,
+                                             struct mbf21_demo* d) {
+  if (argc != 3 || strcmp(argv[1], option) != 0) return NULL;
+  return read_mbf21_demo(argv[2], d) ? argv[2] : NULL;
 }

@@ -146,10 +146,9 @@ static void put_player(const struct player_figures* f) {
 static struct mbf21_demo demo;
 
 int main(int argc, char** argv) {
-  if (argc != 3 || strcmp(argv[1], "--stats") != 0) return 1;
-  const char* name = argv[2];
   struct mbf21_demo* d = &demo;
-  if (!read_mbf21_demo(name, d)) return 1;
+  const char* name = read_demo_argument(argc, argv, "--stats", d);
+  if (name == NULL) return 1;
 
   char shown_name[4096];
   size_t length = 0;
@@ -158,12 +157,6 @@ int main(int argc, char** argv) {
     shown_name[length] = c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c;
   }
   shown_name[length] = '\0';
-
-  uint8_t command_line[4096];
-  const size_t line_size =
-      d->command.present ? shown_text(&d->command, command_line, sizeof command_line) : 0;
-  size_t level_size = 0;
-  const uint8_t* level = footer_complevel(command_line, line_size, &level_size);
 
   const struct report r = {
       .file_name = shown_name,
@@ -181,8 +174,8 @@ int main(int argc, char** argv) {
   };
   put_report(&r);
   put("Format      : MBF21, complevel ");
-  if (level != NULL) {
-    put_bytes((const char*)level, level_size);
+  if (d->complevel != NULL) {
+    put_bytes((const char*)d->complevel, d->complevel_size);
   } else {
     put("21");
   }
