@@ -27,11 +27,14 @@ runs=${RUNS:-500}
 # The paths, one a line: the name in the table | the minimal program (bench/minimal/NAME.c) | the
 # demo copied fresh into the scratch folder before every run, as SOURCE:NAME, or "-" for none | the
 # arguments both programs get. A new path (a --json report, say) is one more line here and one
-# more program in bench/minimal/. The second form, whose work grows with the demos, is measured
-# against reading the same bytes instead: bench/stats.sh.
+# more program in bench/minimal/. The second form is here on one small demo (--stats and --json on
+# WOOFFOOT); how its cost grows with the demos is measured against reading the same bytes instead:
+# bench/stats.sh.
 paths=(
   "report, Doom 1.9 demo (FD1DEMO1)|report_vanilla|examples/FD1DEMO1.LMP:FD1DEMO1.LMP|FD1DEMO1.LMP"
   "report, MBF21 demo with a dsda-doom footer (CL21NOMO)|report_mbf21|tests/formats/fixtures/CL21NOMO.LMP:CL21NOMO.LMP|CL21NOMO.LMP"
+  "--stats, MBF21 demo with a Woof footer, no signature (WOOFFOOT)|stats_mbf21|tests/formats/fixtures/WOOFFOOT.LMP:WOOFFOOT.LMP|--stats WOOFFOOT.LMP"
+  "--json, the same demo (WOOFFOOT)|json_mbf21|tests/formats/fixtures/WOOFFOOT.LMP:WOOFFOOT.LMP|--json WOOFFOOT.LMP"
   "-WARP 5 on a fresh copy of FD1DEMO1|warp|examples/FD1DEMO1.LMP:FD1DEMO1.LMP|FD1DEMO1 -WARP 5"
   "usage screen, no argument|usage|-|"
   "usage screen, /?|usage|-|/?"

@@ -6,7 +6,11 @@
 #include <string.h>
 #include <unistd.h>
 
-static char output[2048];
+#ifndef OUTPUT_CAPACITY
+#define OUTPUT_CAPACITY 2048
+#endif
+
+static char output[OUTPUT_CAPACITY];
 static size_t output_used;
 
 static inline void put_bytes(const char* bytes, size_t length) {
