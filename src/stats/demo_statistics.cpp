@@ -47,26 +47,29 @@ Outcome<DemoStatistics> read_demo_statistics(platform::OpenFile& file) {
   const demo::HeaderFormat format = demo::recognise_format(header);
   const demo::TicLayout layout = demo::tic_layout(header, format);
 
+  // Each player's figures are made in their place in statistics.
+  DemoStatistics statistics;
+  statistics.players.resize(layout.players());
   std::vector<PlayerTally> tallies;
+  tallies.reserve(statistics.players.size());
   std::array<std::size_t, demo::player_slots> tally_of{};
   for (std::uint8_t slot = 0; slot < demo::player_slots; ++slot) {
     if (!layout.present[slot]) continue;
     tally_of[slot] = tallies.size();
-    tallies.emplace_back(slot, layout.boom_weapons);
+    tallies.emplace_back(statistics.players[tallies.size()], slot, layout.boom_weapons);
   }
   const Outcome<demo::TicRecordsEnd> end = demo::read_tic_records(
       file, layout,
       [&](const demo::TicRecord& record) { tallies[tally_of[record.player]].add(record); });
   if (!end) return end.failure();
 
-  DemoStatistics statistics;
   statistics.action_bytes = layout.action_bytes;
   statistics.tics = end->tics;
   statistics.marker = end->marker;
-  for (PlayerTally& tally : tallies) {
-    statistics.players.push_back(tally.finish());
+  for (PlayerTally& tally : tallies) tally.finish();
+  for (const PlayerStatistics& player : statistics.players) {
     statistics.mouselook.look_actions =
-        statistics.mouselook.look_actions || statistics.players.back().actions.looks > 0;
+        statistics.mouselook.look_actions || player.actions.looks > 0;
   }
 
   std::optional<std::uint64_t> marker = end->marker;

@@ -34,7 +34,8 @@ void count_press(Presses& presses, bool before, bool now, bool after) {
 
 }  // namespace
 
-PlayerTally::PlayerTally(std::uint8_t player, bool boom_weapons) : boom_weapons_(boom_weapons) {
+PlayerTally::PlayerTally(PlayerStatistics& figures, std::uint8_t player, bool boom_weapons)
+    : boom_weapons_(boom_weapons), figures_(figures) {
   figures_.player = player;
 }
 
@@ -110,13 +111,12 @@ void PlayerTally::count_actions(const demo::TicActions& actions) {
   if ((actions.bits & demo::action_look) != 0) ++counts.looks;
 }
 
-PlayerStatistics PlayerTally::finish() {
+void PlayerTally::finish() {
   for (std::size_t i = 0; i < middle; ++i) {
     next() = Seen{};
     ++pushed_;
     judge_middle();
   }
-  return figures_;
 }
 
 inline bool PlayerTally::near_sr50() const {

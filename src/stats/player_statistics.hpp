@@ -73,11 +73,13 @@ struct PlayerStatistics {
 // counts as no turn, no button and no SR50.
 class PlayerTally {
  public:
-  PlayerTally(std::uint8_t player, bool boom_weapons);
+  // The figures are kept in figures, which must outlive the tally: they are made in place, never
+  // copied (seven tables of 129 counts).
+  PlayerTally(PlayerStatistics& figures, std::uint8_t player, bool boom_weapons);
 
   void add(const demo::TicRecord& record);
-  // Judges the records still waiting for the tics after them, then gives the figures.
-  PlayerStatistics finish();
+  // Judges the records still waiting for the tics after them: the figures are then complete.
+  void finish();
 
  private:
   struct Seen {
@@ -113,7 +115,7 @@ class PlayerTally {
   bool boom_weapons_;
   std::array<Seen, ring_size> ring_{};
   std::uint64_t pushed_ = 0;  // records put in the window, the empty ones after the last included
-  PlayerStatistics figures_;
+  PlayerStatistics& figures_;
 };
 
 std::uint64_t total(const MagnitudeTable& table);

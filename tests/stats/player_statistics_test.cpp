@@ -18,7 +18,8 @@ struct Input {
 };
 
 PlayerStatistics figures_of(const std::vector<Input>& tics, bool boom_weapons = true) {
-  PlayerTally tally(2, boom_weapons);
+  PlayerStatistics figures;
+  PlayerTally tally(figures, 2, boom_weapons);
   std::uint64_t tic = 0;
   for (const Input& in : tics) {
     demo::TicRecord record;
@@ -32,7 +33,8 @@ PlayerStatistics figures_of(const std::vector<Input>& tics, bool boom_weapons = 
     record.actions = in.actions;
     tally.add(record);
   }
-  return tally.finish();
+  tally.finish();
+  return figures;
 }
 
 // tics tics of nothing, then the given ones.
