@@ -20,15 +20,13 @@ constexpr std::size_t largest_tic = largest_record * player_slots;
 constexpr std::size_t chunk_size = 64 * 1024;
 
 // The file read from its start in chunks, one buffer for the whole read: a tic is parsed from the
-// bytes ahead and then consumed; the consumed bytes go to the byte visitor as they leave the
-// buffer. A read that fails ends the stream: nothing is ahead from then on, and the failure is
-// kept for the reader to give back.
+// bytes ahead and then consumed. A read that fails ends the stream: nothing is ahead from then
+// on, and the failure is kept for the reader to give back.
 class ByteStream {
  public:
-  ByteStream(platform::OpenFile& file, std::uint64_t length, const ByteVisitor& read)
+  ByteStream(platform::OpenFile& file, std::uint64_t length)
       : file_(file),
         length_(length),
-        read_(read),
         buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(buffer_size)) {}
 
   // The bytes ahead: at least want of them (want <= largest_tic) unless the file ends first.
@@ -54,12 +52,6 @@ class ByteStream {
 
   std::uint64_t offset() const { return start_ + at_; }
 
-  // Gives the byte visitor what was consumed since it was last given anything.
-  void hand_over() {
-    if (read_ && at_ > handed_) read_(bytes().subspan(handed_, at_ - handed_));
-    handed_ = at_;
-  }
-
   // The read that ended the stream, if one did.
   const std::optional<RunFailure>& failure() const { return failure_; }
 
@@ -69,11 +61,10 @@ class ByteStream {
   std::span<std::uint8_t> bytes() const { return std::span(buffer_.get(), buffer_size); }
 
   void refill() {
-    hand_over();
     std::copy(buffer_.get() + at_, buffer_.get() + end_, buffer_.get());
     start_ += at_;
     end_ -= at_;
-    at_ = handed_ = 0;
+    at_ = 0;
     const std::uint64_t read_from = start_ + end_;
     if (failure_ || read_from >= length_) return;
     const auto count =
@@ -88,13 +79,11 @@ class ByteStream {
 
   platform::OpenFile& file_;
   std::uint64_t length_;
-  const ByteVisitor& read_;
   std::unique_ptr<std::uint8_t[]> buffer_;
   std::optional<RunFailure> failure_;
   std::uint64_t start_ = 0;  // the file offset of buffer_[0]
   std::size_t at_ = 0;       // the next byte to parse
   std::size_t end_ = 0;      // past the last byte read
-  std::size_t handed_ = 0;   // past the last byte given to the byte visitor
 };
 
 std::int16_t little_endian_16(const std::uint8_t* bytes) {
@@ -167,12 +156,11 @@ TicLayout tic_layout(const HeaderBytes& header, const HeaderFormat& format) {
 }
 
 Outcome<TicRecordsEnd> read_tic_records(platform::OpenFile& file, const TicLayout& layout,
-                                        const RecordVisitor& visit, const ByteVisitor& read) {
+                                        const RecordVisitor& visit) {
   const Outcome<std::uint64_t> length = file.length();
   if (!length) return length.failure();
-  ByteStream stream(file, *length, read);
+  ByteStream stream(file, *length);
   const auto ended = [&](const TicRecordsEnd& end) -> Outcome<TicRecordsEnd> {
-    stream.hand_over();
     if (stream.failure()) return *stream.failure();
     return end;
   };

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 
 #include "common/outcome.hpp"
 #include "demo/header_format.hpp"
@@ -67,9 +66,6 @@ struct TicRecordsEnd {
 };
 
 using RecordVisitor = std::function<void(const TicRecord&)>;
-// Given, in order and once each, the file's bytes from its start through the end marker, or
-// without a marker through the last whole tic.
-using ByteVisitor = std::function<void(std::span<const std::uint8_t>)>;
 
 // Hands every record of every whole tic to visit, tic by tic in slot order. The file is read in
 // chunks of a fixed size, so memory stays the same whatever the demo's length. A marker (0x80)
@@ -77,6 +73,6 @@ using ByteVisitor = std::function<void(std::span<const std::uint8_t>)>;
 // handed on. Fails with read_failed or length_failed, no record being handed on after a read
 // that failed.
 Outcome<TicRecordsEnd> read_tic_records(platform::OpenFile& file, const TicLayout& layout,
-                                        const RecordVisitor& visit, const ByteVisitor& read = {});
+                                        const RecordVisitor& visit);
 
 }  // namespace veldrix::demo

@@ -17,7 +17,6 @@ using namespace testing;  // the builders
 struct Read {
   std::vector<TicRecord> records;
   TicRecordsEnd end;
-  Bytes handed;                       // what the byte visitor was given, in order
   std::optional<RunFailure> failure;  // what the read gave back instead of its end
 };
 
@@ -33,10 +32,7 @@ Read read_all(const Bytes& demo, std::optional<std::uint64_t> unreadable = std::
   const TicLayout layout = tic_layout(header, recognise_format(header));
   Read read;
   const Outcome<TicRecordsEnd> end = read_tic_records(
-      *file, layout, [&](const TicRecord& record) { read.records.push_back(record); },
-      [&](std::span<const std::uint8_t> bytes) {
-        read.handed.insert(read.handed.end(), bytes.begin(), bytes.end());
-      });
+      *file, layout, [&](const TicRecord& record) { read.records.push_back(record); });
   if (end) {
     read.end = *end;
   } else {
@@ -89,7 +85,6 @@ TEST(TicRecords, EachFormatsRecordIsReadInItsOwnLayout) {
     EXPECT_EQ(read.records, c.expected) << c.what;
     EXPECT_EQ(read.end.tics, 2u) << c.what;
     EXPECT_EQ(read.end.marker, c.header.size() + c.tics.size()) << c.what;
-    EXPECT_EQ(read.handed, demo) << c.what;
   }
 }
 
@@ -118,7 +113,6 @@ TEST(TicRecords, TheRecordsEndAtAMarkerWhereAnyPlayersRecordWouldStart) {
   EXPECT_EQ(read.records.size(), 2u);  // the tic the marker cuts short is not handed on
   EXPECT_EQ(read.end.tics, 1u);
   EXPECT_EQ(read.end.marker, header.size() + whole.size() + 4);
-  EXPECT_EQ(read.handed, Bytes(cut.begin(), cut.end() - 9));  // through the marker
 }
 
 TEST(TicRecords, WithoutAMarkerTheRecordsEndAtTheLastWholeTic) {
@@ -128,7 +122,6 @@ TEST(TicRecords, WithoutAMarkerTheRecordsEndAtTheLastWholeTic) {
   EXPECT_EQ(read.records.size(), 2u);
   EXPECT_EQ(read.end.tics, 1u);
   EXPECT_EQ(read.end.marker, std::nullopt);
-  EXPECT_EQ(read.handed, joined({header, tics}));
   // A header with no player present has no records.
   EXPECT_TRUE(read_all(joined({classic_header(109, {0, 0, 0, 0}), tics})).records.empty());
 }
@@ -184,7 +177,6 @@ TEST(TicRecords, AKeyFrameIsPassedOverBeforeTheRecords) {
   const Read read = read_all(demo);
   ASSERT_EQ(read.records.size(), 1u);
   EXPECT_EQ(read.records[0].forward, 50);
-  EXPECT_EQ(read.handed, demo);
   // A prefix of version 1 has no flags byte: the inner header's first byte is no flag.
   const Bytes first = joined({dsda_prefixed(classic_header(109), 1), tics, end_marker_byte});
   EXPECT_EQ(read_all(first).records.size(), 1u);
@@ -216,7 +208,6 @@ TEST(TicRecords, ALongDemoIsReadWholeInChunks) {
     EXPECT_EQ(r.actions.bits, actions[(r.tic + i % 2) % 5][0]);
   }
   EXPECT_EQ(read.end.marker, demo.size() - 1);
-  EXPECT_EQ(read.handed, demo);
 }
 
 // A read that fails ends the records where it stands: the records read before it are handed on
