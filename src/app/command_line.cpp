@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "common/ascii_case.hpp"
+#include "common/demo_name.hpp"
 
 namespace veldrix::app {
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr std::string_view warp_option = "-WARP";
 constexpr std::string_view view_option = "-VIEW";
-constexpr std::string_view demo_extension = ".LMP";
 // The level text stands one character after the option word and is at most two long: the
 // original tool read a level of one or two digits, and longer texts are cut the same way.
 constexpr std::size_t level_text_gap = 1;
@@ -85,14 +85,11 @@ CommandLine interpret_command_tail(std::string_view tail) {
   }
 
   // The name as typed is the same cut of the tail, before upper-casing, completed alike.
-  line.typed_file_name = trimmed.substr(0, name.size());
-  line.file_name = name;
-  if (!name.ends_with(demo_extension)) {
-    line.bare_file_name = line.typed_file_name;
-    line.bare_upper_name = name;
-    line.file_name += demo_extension;
-    line.typed_file_name += demo_extension;
-  }
+  DemoName completed = complete_demo_name(trimmed.substr(0, name.size()), name);
+  line.file_name = std::move(completed.upper);
+  line.typed_file_name = std::move(completed.typed);
+  line.bare_file_name = std::move(completed.bare_typed);
+  line.bare_upper_name = std::move(completed.bare_upper);
   return line;
 }
 

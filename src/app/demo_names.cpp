@@ -1,6 +1,7 @@
 #include "app/demo_names.hpp"
 
 #include "common/ascii_case.hpp"
+#include "common/demo_name.hpp"
 
 namespace veldrix::app {
 
@@ -8,11 +9,10 @@ namespace {
 
 // A name given on the command line, completed as the first form completes its name.
 NamedDemo named_as_given(const std::string& given) {
-  const std::string upper = upper_cased(given);
-  if (upper.ends_with(demo_extension)) return {platform::FileName(given, upper), upper};
-  platform::FileName name(given + std::string(demo_extension), upper + std::string(demo_extension));
-  name.bare = given;
-  return {std::move(name), upper + std::string(demo_extension)};
+  DemoName completed = complete_demo_name(given, upper_cased(given));
+  platform::FileName name(std::move(completed.typed), completed.upper);
+  name.bare = std::move(completed.bare_typed);
+  return {std::move(name), std::move(completed.upper)};
 }
 
 }  // namespace
@@ -31,6 +31,16 @@ std::vector<NamedDemo> demos_named(const std::vector<std::string>& names,
     }
   }
   return demos;
+}
+
+Outcome<std::unique_ptr<platform::OpenFile>> open_named_demo(NamedDemo& demo,
+                                                             platform::FileAccess& files) {
+  Outcome<std::unique_ptr<platform::OpenFile>> opened =
+      files.open_file(demo.name, platform::OpenMode::read_only);
+  if (opened && (*opened)->opened_by_bare_name()) {
+    demo.shown.resize(demo.shown.size() - demo_extension.size());
+  }
+  return opened;
 }
 
 }  // namespace veldrix::app

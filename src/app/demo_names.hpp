@@ -2,14 +2,14 @@
 // up its one name.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/outcome.hpp"
 #include "platform/file_access.hpp"
 
 namespace veldrix::app {
-
-inline constexpr std::string_view demo_extension = ".LMP";
 
 // One demo file to read: its name as the platform looks it up, and as the report shows it.
 struct NamedDemo {
@@ -22,5 +22,9 @@ struct NamedDemo {
 // form completes its name.
 std::vector<NamedDemo> demos_named(const std::vector<std::string>& names,
                                    platform::FileAccess& files);
+
+// Opens the demo for reading; one found by its bare name is shown without ".LMP" from then on.
+Outcome<std::unique_ptr<platform::OpenFile>> open_named_demo(NamedDemo& demo,
+                                                             platform::FileAccess& files);
 
 }  // namespace veldrix::app

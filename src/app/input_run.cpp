@@ -29,11 +29,9 @@ using console::PrintEnding;
 // file is closed on every way out.
 Outcome<void> show_demo(const InputRequest& request, bool name_tic_lines, NamedDemo& demo,
                         console::ConsoleWriter& console, platform::FileAccess& files) {
-  Outcome<std::unique_ptr<platform::OpenFile>> opened =
-      files.open_file(demo.name, platform::OpenMode::read_only);
+  Outcome<std::unique_ptr<platform::OpenFile>> opened = open_named_demo(demo, files);
   if (!opened) return std::move(opened).failure();
   const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
-  if (file->opened_by_bare_name()) demo.shown.resize(demo.shown.size() - demo_extension.size());
   const Outcome<demo::DemoHeader> header = demo::read_demo_header(*file);
   if (!header) return header.failure();
   if (request.stats) {

@@ -18,11 +18,9 @@ namespace {
 // The object of one demo, read whole before anything of it is printed; or the failure that
 // stopped it. The file is closed on every way out.
 Outcome<std::string> demo_object_line(NamedDemo& demo, platform::FileAccess& files) {
-  Outcome<std::unique_ptr<platform::OpenFile>> opened =
-      files.open_file(demo.name, platform::OpenMode::read_only);
+  Outcome<std::unique_ptr<platform::OpenFile>> opened = open_named_demo(demo, files);
   if (!opened) return std::move(opened).failure();
   const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
-  if (file->opened_by_bare_name()) demo.shown.resize(demo.shown.size() - demo_extension.size());
   Outcome<demo::DemoContents> contents = demo::read_demo_contents(*file);
   if (!contents) return std::move(contents).failure();
   // The object takes the footer's lumps from the contents, which the report's decoding empties.

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/demo_name.hpp"
 #include "platform/system_files.hpp"
 
 namespace veldrix::platform {
@@ -208,10 +209,6 @@ class PosixOpenFile final : public OpenFile {
   int descriptor_;
   std::uint64_t length_;
 };
-
-bool has_demo_extension(std::string_view name) {
-  return name.size() >= 4 && equal_ignoring_ascii_case(name.substr(name.size() - 4), ".LMP");
-}
 
 // The demo files below directory, which ends in a slash, added to files in no order. A link is
 // followed to a file but never into a folder, so no listing can loop.

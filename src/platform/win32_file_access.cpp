@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/demo_name.hpp"
 #include "platform/system_files.hpp"
 #include "platform/win32_error_text.hpp"
 #include "platform/win32_transfer_size.hpp"
@@ -146,15 +147,6 @@ class Win32OpenFile final : public OpenFile {
   HANDLE handle_;
   std::uint64_t length_;
 };
-
-bool has_demo_extension(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string ending(name.substr(name.size() - 4));
-  for (char& c : ending) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return ending == ".LMP";
-}
 
 // The demo files below directory, which ends in a separator, added to files in no order. Reparse
 // points (links, junctions) are never entered, so no listing can loop.
