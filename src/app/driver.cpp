@@ -145,20 +145,31 @@ int report_untrapped_failure(console::ConsoleWriter& console, std::string_view m
   return exit_failure;
 }
 
-// The run up to its exit status, its output still to be flushed. Only what no step can give back
-// is caught here: memory running out, and a fault of the tool itself.
-int run_to_status(std::string_view command_tail, RunState& state, console::ConsoleWriter& console,
-                  platform::FileAccess& files, console::ByteSink& diagnostics) {
+// The exit status of run, a run's body. Only what no step can give back is caught here: memory
+// running out, and a fault of the tool itself, told for name as it stands then.
+template <class Run>
+int guarded(Run run, const std::string_view& name, console::ConsoleWriter& console,
+            console::ByteSink& diagnostics) {
   try {
-    const RunEnd end = run_steps(command_tail, state, console, files);
-    return print_end(end, state.file_name_text, console, diagnostics);
+    return run();
   } catch (const std::bad_alloc&) {
-    tell(diagnostics, state.file_name_text, "out of memory");
+    tell(diagnostics, name, "out of memory");
     return report_untrapped_failure(console, "Out of memory");
   } catch (...) {
-    tell(diagnostics, state.file_name_text, "internal error");
+    tell(diagnostics, name, "internal error");
     return report_untrapped_failure(console, "Internal error");
   }
+}
+
+// The run up to its exit status, its output still to be flushed.
+int run_to_status(std::string_view command_tail, RunState& state, console::ConsoleWriter& console,
+                  platform::FileAccess& files, console::ByteSink& diagnostics) {
+  return guarded(
+      [&] {
+        const RunEnd end = run_steps(command_tail, state, console, files);
+        return print_end(end, state.file_name_text, console, diagnostics);
+      },
+      state.file_name_text, console, diagnostics);
 }
 
 // The output flushed, and a write error told and made a failure.
@@ -185,7 +196,7 @@ int refuse(std::string_view name, std::string_view reason, console::ConsoleWrite
 // screen.
 int input_run_to_status(const InputRequest& request, console::ConsoleWriter& console,
                         platform::FileAccess& files, console::ByteSink& diagnostics) {
-  try {
+  const auto run = [&] {
     if (!request.unknown_option.empty()) {
       return refuse(request.unknown_option, "unknown option", console, diagnostics);
     }
@@ -196,13 +207,9 @@ int input_run_to_status(const InputRequest& request, console::ConsoleWriter& con
       return refuse("--json", "cannot be given with --stats or --tics", console, diagnostics);
     }
     return run_input_form(request, console, files, diagnostics);
-  } catch (const std::bad_alloc&) {
-    tell(diagnostics, program_name, "out of memory");
-    return report_untrapped_failure(console, "Out of memory");
-  } catch (...) {
-    tell(diagnostics, program_name, "internal error");
-    return report_untrapped_failure(console, "Internal error");
-  }
+  };
+  const std::string_view name = program_name;
+  return guarded(run, name, console, diagnostics);
 }
 
 }  // namespace
