@@ -1,55 +1,45 @@
 #include "json/player_object.hpp"
 
-#include <array>
 #include <charconv>
-#include <iterator>
-#include <string>
+#include <cstring>
+#include <span>
 
 namespace veldrix::json {
 
 namespace {
 
-constexpr std::size_t player_keys = 31;
-
 // The values counted, as strings, to their counts; the values never counted are left out.
-template <std::size_t size>
-Value table_object(const std::array<std::uint64_t, size>& table) {
-  std::size_t counted = 0;
-  for (const std::uint64_t count : table) counted += count != 0 ? 1 : 0;
-  Value object = object_with_room(counted);
-  for (std::size_t value = 0; value < size; ++value) {
+void write_table(JsonWriter& json, std::span<const std::uint64_t> table) {
+  json.begin_object();
+  for (std::size_t value = 0; value < table.size(); ++value) {
     if (table[value] == 0) continue;
-    char digits[4];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-    put(object, std::string_view(digits, static_cast<std::size_t>(end - digits)), table[value]);
+    char digits[24];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    json.key(std::string_view(digits, static_cast<std::size_t>(end - digits))).integer(table[value]);
   }
-  return object;
+  json.end_object();
 }
 
-Value optional_fraction(std::optional<double> value) {
-  return value ? Value(two_decimals(*value)) : Value();
+void write_optional_fraction(JsonWriter& json, std::optional<double> value) {
+  value ? json.fraction(two_decimals(*value)) : json.null();
 }
 
-Value optional_count(std::optional<std::uint64_t> value) {
-  return value ? Value(*value) : Value();
+void write_presses(JsonWriter& json, const stats::Presses& presses) {
+  json.begin_object();
+  json.key("presses").integer(presses.presses);
+  json.key("one_tic").integer(presses.one_tic);
+  json.end_object();
 }
 
-Value presses_object(const stats::Presses& presses) {
-  Value object = object_with_room(2);
-  put(object, "presses", presses.presses);
-  put(object, "one_tic", presses.one_tic);
-  return object;
-}
-
-Value actions_object(const stats::ActionCounts& actions) {
-  Value object = object_with_room(6);
-  put(object, "jumps", actions.jumps);
-  put(object, "saves", table_object(actions.saves));
-  put(object, "loads", table_object(actions.loads));
-  put(object, "god", actions.god);
-  put(object, "noclip", actions.noclip);
-  put(object, "looks", actions.looks);
-  return object;
+void write_actions(JsonWriter& json, const stats::ActionCounts& actions) {
+  json.begin_object();
+  json.key("jumps").integer(actions.jumps);
+  write_table(json.key("saves"), actions.saves);
+  write_table(json.key("loads"), actions.loads);
+  json.key("god").integer(actions.god);
+  json.key("noclip").integer(actions.noclip);
+  json.key("looks").integer(actions.looks);
+  json.end_object();
 }
 
 }  // namespace
@@ -60,51 +50,50 @@ Value actions_object(const stats::ActionCounts& actions) {
 double two_decimals(double value) {
   char digits[64];
   const auto [end, too_long] =
-      std::to_chars(std::begin(digits), std::end(digits), value, std::chars_format::fixed, 2);
-  if (too_long != std::errc()) return value;
-  std::string hundredths(digits, end);
-  hundredths.erase(hundredths.size() - 3, 1);  // the decimal point
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2);
+  if (too_long != std::errc() || end - digits < 3) return value;
+  char* const point = end - 3;
+  std::memmove(point, point + 1, 2);  // the hundredths over the decimal point
   std::int64_t whole = 0;
-  const auto [stop, error] =
-      std::from_chars(hundredths.data(), hundredths.data() + hundredths.size(), whole);
-  if (error != std::errc() || stop != hundredths.data() + hundredths.size()) return value;
+  const auto [stop, error] = std::from_chars(digits, end - 1, whole);
+  if (error != std::errc() || stop != end - 1) return value;
   return whole == 0 ? 0.0 : static_cast<double>(whole) / 100;  // no -0
 }
 
-Value player_object(const stats::PlayerStatistics& player, bool action_bytes) {
-  Value object = object_with_room(player_keys);
-  put(object, "player", player.player);
-  put(object, "tics", player.tics);
-  put(object, "moving_tics", player.moving_tics);
-  put(object, "sr40", player.sr40);
-  put(object, "sr45", player.sr45);
-  put(object, "sr50", player.sr50);
-  put(object, "sr40_percent", optional_count(stats::percent_of_moving(player, player.sr40)));
-  put(object, "sr45_percent", optional_count(stats::percent_of_moving(player, player.sr45)));
-  put(object, "sr50_percent", optional_count(stats::percent_of_moving(player, player.sr50)));
-  put(object, "turbo", player.turbo);
-  put(object, "stroller", player.stroller);
-  put(object, "sr50_turns", player.sr50_on_turns);
-  put(object, "use", presses_object(player.use));
-  put(object, "fire", presses_object(player.fire));
-  put(object, "weapon", presses_object(player.weapon));
-  put(object, "turn_average", optional_fraction(stats::average_turn(player)));
-  put(object, "turn_deviation", optional_fraction(stats::turn_deviation(player)));
-  put(object, "one_tic_turns", table_object(player.one_tic_turns));
-  put(object, "sudden_turn_starts", table_object(player.sudden_turn_starts));
-  put(object, "sudden_turn_ends", table_object(player.sudden_turn_ends));
-  put(object, "bad_straferun", table_object(player.bad_straferun));
-  put(object, "bad_straferun_cost", two_decimals(player.bad_straferun_cost));
-  put(object, "pauses", player.pauses);
-  put(object, "saves", table_object(player.saves));
-  put(object, "loads", player.loads);
-  put(object, "restarts", player.restarts);
-  put(object, "joins", player.joins);
-  put(object, "actions", action_bytes ? actions_object(player.actions) : Value());
-  put(object, "run", table_object(player.run));
-  put(object, "strafe", table_object(player.strafe));
-  put(object, "turn", table_object(player.turn));
-  return object;
+void write_player(JsonWriter& json, const stats::PlayerStatistics& player, bool action_bytes) {
+  json.begin_object();
+  json.key("player").integer(player.player);
+  json.key("tics").integer(player.tics);
+  json.key("moving_tics").integer(player.moving_tics);
+  json.key("sr40").integer(player.sr40);
+  json.key("sr45").integer(player.sr45);
+  json.key("sr50").integer(player.sr50);
+  json.key("sr40_percent").optional_integer(stats::percent_of_moving(player, player.sr40));
+  json.key("sr45_percent").optional_integer(stats::percent_of_moving(player, player.sr45));
+  json.key("sr50_percent").optional_integer(stats::percent_of_moving(player, player.sr50));
+  json.key("turbo").boolean(player.turbo);
+  json.key("stroller").boolean(player.stroller);
+  json.key("sr50_turns").integer(player.sr50_on_turns);
+  write_presses(json.key("use"), player.use);
+  write_presses(json.key("fire"), player.fire);
+  write_presses(json.key("weapon"), player.weapon);
+  write_optional_fraction(json.key("turn_average"), stats::average_turn(player));
+  write_optional_fraction(json.key("turn_deviation"), stats::turn_deviation(player));
+  write_table(json.key("one_tic_turns"), player.one_tic_turns);
+  write_table(json.key("sudden_turn_starts"), player.sudden_turn_starts);
+  write_table(json.key("sudden_turn_ends"), player.sudden_turn_ends);
+  write_table(json.key("bad_straferun"), player.bad_straferun);
+  json.key("bad_straferun_cost").fraction(two_decimals(player.bad_straferun_cost));
+  json.key("pauses").integer(player.pauses);
+  write_table(json.key("saves"), player.saves);
+  json.key("loads").integer(player.loads);
+  json.key("restarts").integer(player.restarts);
+  json.key("joins").integer(player.joins);
+  action_bytes ? write_actions(json.key("actions"), player.actions) : json.key("actions").null();
+  write_table(json.key("run"), player.run);
+  write_table(json.key("strafe"), player.strafe);
+  write_table(json.key("turn"), player.turn);
+  json.end_object();
 }
 
 }  // namespace veldrix::json

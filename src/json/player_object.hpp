@@ -2,7 +2,7 @@
 // number and each table as an object from the value counted (as a string) to its count.
 #pragma once
 
-#include "json/json_text.hpp"
+#include "json/json_writer.hpp"
 #include "stats/player_statistics.hpp"
 
 namespace veldrix::json {
@@ -10,7 +10,8 @@ namespace veldrix::json {
 // A fraction to two decimals, the nearest (as --stats shows it).
 double two_decimals(double value);
 
-// action_bytes: the records carry DSDA actions, which get an object of their own (else null).
-Value player_object(const stats::PlayerStatistics& player, bool action_bytes);
+// Writes the player's object. action_bytes: the records carry DSDA actions, which get an object
+// of their own (else null).
+void write_player(JsonWriter& json, const stats::PlayerStatistics& player, bool action_bytes);
 
 }  // namespace veldrix::json

@@ -1,8 +1,4 @@
-#include "json/json_text.hpp"
-
-#include <charconv>
-#include <cstdint>
-#include <iterator>
+#include "json/json_string.hpp"
 
 #include "console/console_writer.hpp"
 
@@ -44,25 +40,7 @@ char short_escape(unsigned char byte) {
   }
 }
 
-template <typename Integer>
-void append_integer(std::string& out, Integer value) {
-  char digits[24];
-  const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-  out.append(digits, end);
-}
-
 }  // namespace
-
-Value object_with_room(std::size_t keys) {
-  Value object = Value::object();
-  object.get_ref<Value::object_t&>().reserve(keys);
-  return object;
-}
-
-void put(Value& object, std::string_view key, Value value) {
-  Value::object_t::Container& members = object.get_ref<Value::object_t&>();
-  members.emplace_back(std::string(key), std::move(value));
-}
 
 void append_string(std::string& out, std::string_view bytes) {
   out += '"';
@@ -98,47 +76,6 @@ void append_string(std::string& out, std::string_view bytes) {
     }
   }
   out += '"';
-}
-
-void append_value(std::string& out, const Value& value) {
-  switch (value.type()) {
-    case Value::value_t::object: {
-      out += '{';
-      bool first = true;
-      for (const auto& [key, member] : value.get_ref<const Value::object_t&>()) {
-        if (!first) out += ',';
-        first = false;
-        append_string(out, key);
-        out += ':';
-        append_value(out, member);
-      }
-      out += '}';
-      return;
-    }
-    case Value::value_t::array: {
-      out += '[';
-      bool first = true;
-      for (const Value& element : value.get_ref<const Value::array_t&>()) {
-        if (!first) out += ',';
-        first = false;
-        append_value(out, element);
-      }
-      out += ']';
-      return;
-    }
-    case Value::value_t::string:
-      append_string(out, value.get_ref<const std::string&>());
-      return;
-    case Value::value_t::number_integer:
-      append_integer(out, value.get<std::int64_t>());
-      return;
-    case Value::value_t::number_unsigned:
-      append_integer(out, value.get<std::uint64_t>());
-      return;
-    default:
-      out += value.dump();  // null, a boolean or a fraction
-      return;
-  }
 }
 
 }  // namespace veldrix::json

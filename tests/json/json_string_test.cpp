@@ -1,6 +1,8 @@
-#include "json/json_text.hpp"
+#include "json/json_string.hpp"
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 namespace veldrix::json {
 namespace {
@@ -56,23 +58,10 @@ TEST(JsonString, UTF8StaysAndEveryOtherByteIsItsLatin1Reading) {
 TEST(JsonString, ReadersGetTheTextBack) {
   const std::string_view cases[] = {"plain", "D\xc3\xa9mo", "a\xe9\"b\"\xff\x01", "\xc2\x9b\x7f"};
   for (const std::string_view bytes : cases) {
-    const Value read = Value::parse(string_text(bytes));
+    const nlohmann::json read = nlohmann::json::parse(string_text(bytes));
     const bool utf8 = bytes != "a\xe9\"b\"\xff\x01";
     EXPECT_EQ(read.get<std::string>(), utf8 ? std::string(bytes) : latin1_reading(bytes));
   }
-}
-
-TEST(JsonValue, CompactInTheOrderPut) {
-  Value object = {{"z", 1}, {"a", nullptr}, {"m", {true, false}}};
-  object["n"] = {{"u", 18446744073709551615ULL}, {"i", -42}, {"f", 2.69}, {"zero", 0.0}};
-  object["s"] = "x\xff";
-  object["empty"] = {{"o", Value::object()}, {"a", Value::array()}};
-  std::string text;
-  append_value(text, object);
-  EXPECT_EQ(text,
-            "{\"z\":1,\"a\":null,\"m\":[true,false],"
-            "\"n\":{\"u\":18446744073709551615,\"i\":-42,\"f\":2.69,\"zero\":0.0},"
-            "\"s\":\"x\\u00ff\",\"empty\":{\"o\":{},\"a\":[]}}");
 }
 
 }  // namespace

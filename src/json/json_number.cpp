@@ -1,0 +1,82 @@
+#include "json/json_number.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "json/grisu_digits.hpp"
+
+namespace veldrix::json {
+
+namespace {
+
+// The places the decimal point may be from the first digit and the text stay plain: ten to the
+// power of 15 and more, or below 10^-4, gets an exponent.
+constexpr int widest_whole_part = 15;
+constexpr int most_leading_zeros = 3;
+
+char* append_zeros(char* at, int count) {
+  return std::fill_n(at, count, '0');
+}
+
+char* append_exponent(char* at, int exponent) {
+  *at++ = 'e';
+  *at++ = exponent < 0 ? '-' : '+';
+  const int magnitude = std::abs(exponent);
+  if (magnitude >= 100) *at++ = static_cast<char>('0' + magnitude / 100);
+  *at++ = static_cast<char>('0' + magnitude / 10 % 10);
+  *at++ = static_cast<char>('0' + magnitude % 10);
+  return at;
+}
+
+// The digits times 10^exponent, written after at; the end of the text.
+char* lay_out(char* at, const DecimalDigits& number) {
+  const char* const digits = number.digits.data();
+  const int length = number.length;
+  const int point = length + number.exponent;  // where the point falls after the first digit
+  if (length <= point && point <= widest_whole_part) {
+    at = append_zeros(std::copy_n(digits, length, at), point - length);
+    *at++ = '.';
+    *at++ = '0';
+    return at;
+  }
+  if (0 < point && point <= widest_whole_part) {
+    at = std::copy_n(digits, point, at);
+    *at++ = '.';
+    return std::copy_n(digits + point, length - point, at);
+  }
+  if (-most_leading_zeros <= point && point <= 0) {
+    *at++ = '0';
+    *at++ = '.';
+    return std::copy_n(digits, length, append_zeros(at, -point));
+  }
+  *at++ = digits[0];
+  if (length > 1) {
+    *at++ = '.';
+    at = std::copy_n(digits + 1, length - 1, at);
+  }
+  return append_exponent(at, point - 1);
+}
+
+}  // namespace
+
+void append_fraction(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  // A sign, 17 digits, a point and an exponent of five characters, or "0.000" and 17 digits.
+  char text[32];
+  char* at = text;
+  if (std::signbit(value)) *at++ = '-';
+  value = std::abs(value);
+  if (value == 0) {
+    *at++ = '0';
+    *at++ = '.';
+    *at++ = '0';
+  } else {
+    at = lay_out(at, grisu_digits(value));
+  }
+  out.append(text, static_cast<std::size_t>(at - text));
+}
+
+}  // namespace veldrix::json
