@@ -7,23 +7,19 @@ namespace veldrix::json {
 
 namespace {
 
-// The words of the line: parted by blanks outside double quotes.
-std::vector<std::string_view> words_of(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    if (line[at] == ' ') {
-      ++at;
-      continue;
-    }
-    const std::size_t start = at;
-    bool quoted = false;
-    for (; at < line.size() && (quoted || line[at] != ' '); ++at) {
-      if (line[at] == '"') quoted = !quoted;
-    }
-    words.push_back(line.substr(start, at - start));
+// The next word of the line, taken off its front: words are parted by blanks outside double
+// quotes. Empty at the end of the line, as no word is.
+std::string_view take_word(std::string_view& line) {
+  std::size_t start = 0;
+  while (start < line.size() && line[start] == ' ') ++start;
+  std::size_t end = start;
+  bool quoted = false;
+  for (; end < line.size() && (quoted || line[end] != ' '); ++end) {
+    if (line[end] == '"') quoted = !quoted;
   }
-  return words;
+  const std::string_view word = line.substr(start, end - start);
+  line.remove_prefix(end);
+  return word;
 }
 
 std::string without_quotes(std::string_view word) {
@@ -33,27 +29,27 @@ std::string without_quotes(std::string_view word) {
 }
 
 bool is_argument(std::string_view word) {
-  return !word.starts_with('-');
+  return !word.empty() && !word.starts_with('-');
 }
 
 }  // namespace
 
 CommandWords split_command_line(std::string_view command_line) {
   CommandWords split;
-  const std::vector<std::string_view> words = words_of(command_line);
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const std::string_view word = words[i];
-    const bool has_argument = i + 1 < words.size() && is_argument(words[i + 1]);
-    if (word == "-iwad" && has_argument && !split.iwad) {
-      split.iwad = without_quotes(words[++i]);
+  std::string_view line = command_line;
+  std::string_view word = take_word(line);
+  while (!word.empty()) {
+    std::string_view next = take_word(line);
+    if (word == "-iwad" && is_argument(next) && !split.iwad) {
+      split.iwad = without_quotes(next);
+      next = take_word(line);
     } else if (word == "-file" || word == "-deh") {
       std::vector<std::string>& arguments = word == "-file" ? split.files : split.deh;
-      while (i + 1 < words.size() && is_argument(words[i + 1])) {
-        arguments.push_back(without_quotes(words[++i]));
-      }
+      for (; is_argument(next); next = take_word(line)) arguments.push_back(without_quotes(next));
     } else {
       split.options.emplace_back(word);
     }
+    word = next;
   }
   return split;
 }

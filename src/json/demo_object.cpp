@@ -10,6 +10,7 @@
 #include "json/command_words.hpp"
 #include "json/json_writer.hpp"
 #include "json/player_object.hpp"
+#include "json/two_decimals.hpp"
 
 namespace veldrix::json {
 
@@ -140,9 +141,7 @@ void write_input(JsonWriter& json, const stats::DemoStatistics& statistics) {
 
 std::string demo_line(std::string_view file, const demo::DemoContents& contents,
                       const demo::DemoHeader& header, const stats::DemoStatistics& statistics) {
-  std::string line;
-  line.reserve(line_room);
-  JsonWriter json(line);
+  JsonWriter json(line_room);
   json.begin_object();
   json.key("file").string(file);
   json.key("size").integer(contents.length);
@@ -169,20 +168,16 @@ std::string demo_line(std::string_view file, const demo::DemoContents& contents,
   write_input(json.key("input"), statistics);
   json.key("warnings").strings(header.warnings);
   json.end_object();
-  line += '\n';
-  return line;
+  return std::move(json).line();
 }
 
 std::string failure_line(std::string_view file, std::string_view reason) {
-  std::string line;
-  line.reserve(file.size() + reason.size() + 32);
-  JsonWriter json(line);
+  JsonWriter json(32 + 6 * (file.size() + reason.size()));  // every byte escaped at most
   json.begin_object();
   json.key("file").string(file);
   json.key("error").string(reason);
   json.end_object();
-  line += '\n';
-  return line;
+  return std::move(json).line();
 }
 
 }  // namespace veldrix::json

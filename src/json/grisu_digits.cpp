@@ -30,10 +30,9 @@ BinaryNumber product(BinaryNumber x, BinaryNumber y) {
   const std::uint64_t low_low = x_low * y_low;
   const std::uint64_t low_high = x_low * y_high;
   const std::uint64_t high_low = x_high * y_low;
-  const std::uint64_t middle = (low_low >> 32) + (low_high & low_mask) + (high_low & low_mask) +
-                               (std::uint64_t{1} << 31);
-  const std::uint64_t high =
-      x_high * y_high + (low_high >> 32) + (high_low >> 32) + (middle >> 32);
+  const std::uint64_t middle =
+      (low_low >> 32) + (low_high & low_mask) + (high_low & low_mask) + (std::uint64_t{1} << 31);
+  const std::uint64_t high = x_high * y_high + (low_high >> 32) + (high_low >> 32) + (middle >> 32);
   return {high, x.exponent + y.exponent + 64};
 }
 
@@ -52,8 +51,9 @@ Interval interval_of(double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);
   const auto biased = static_cast<int>(bits >> fraction_bits);
   const std::uint64_t fraction = bits & (hidden_bit - 1);
-  const BinaryNumber exact = biased == 0 ? BinaryNumber{fraction, 1 - exponent_bias}
-                                         : BinaryNumber{fraction + hidden_bit, biased - exponent_bias};
+  const BinaryNumber exact = biased == 0
+                                 ? BinaryNumber{fraction, 1 - exponent_bias}
+                                 : BinaryNumber{fraction + hidden_bit, biased - exponent_bias};
   // A power of two (above the least normal exponent) is twice as close to the double below it.
   const bool lower_is_closer = fraction == 0 && biased > 1;
   const BinaryNumber upper = normalized({2 * exact.significand + 1, exact.exponent - 1});

@@ -59,24 +59,19 @@ char* lay_out(char* at, const DecimalDigits& number) {
 
 }  // namespace
 
-void append_fraction(std::string& out, double value) {
-  if (!std::isfinite(value)) {
-    out += "null";
-    return;
-  }
+void append_fraction(TextBuffer& out, double value) {
+  if (!std::isfinite(value)) return out.put("null");
   // A sign, 17 digits, a point and an exponent of five characters, or "0.000" and 17 digits.
-  char text[32];
-  char* at = text;
+  constexpr std::size_t longest = 32;
+  char* at = out.room_for(longest);
   if (std::signbit(value)) *at++ = '-';
   value = std::abs(value);
   if (value == 0) {
-    *at++ = '0';
-    *at++ = '.';
-    *at++ = '0';
+    at = std::copy_n("0.0", 3, at);
   } else {
     at = lay_out(at, grisu_digits(value));
   }
-  out.append(text, static_cast<std::size_t>(at - text));
+  out.end_at(at);
 }
 
 }  // namespace veldrix::json

@@ -4,16 +4,16 @@
 
 #include <charconv>
 #include <concepts>
-#include <string>
+
+#include "json/text_buffer.hpp"
 
 namespace veldrix::json {
 
 template <std::integral Integer>
-  requires(!std::same_as<Integer, bool>)
-void append_integer(std::string& out, Integer value) {
-  char digits[24];
-  const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, static_cast<std::size_t>(end - digits));
+requires(!std::same_as<Integer, bool>) void append_integer(TextBuffer& out, Integer value) {
+  constexpr std::size_t longest = 20;  // the digits of 2^64 - 1, or a '-' and those of -2^63
+  char* const at = out.room_for(longest);
+  out.end_at(std::to_chars(at, at + longest, value).ptr);
 }
 
 // The digits grisu_digits.hpp finds, after a '-' when the sign bit is set (-0.0 too). Written
@@ -21,6 +21,6 @@ void append_integer(std::string& out, Integer value) {
 // it: "2.69", "0.0001", "100.0" (a whole number ends in ".0", 0 in "0.0"). Otherwise one digit,
 // the others after a point, and the exponent of ten with its sign and two digits at least:
 // "1e+15", "1.5e-05", "-2.5e+300". Infinities and NaN, which JSON has no number for, are null.
-void append_fraction(std::string& out, double value);
+void append_fraction(TextBuffer& out, double value);
 
 }  // namespace veldrix::json

@@ -1,21 +1,34 @@
 #include "json/player_object.hpp"
 
 #include <charconv>
-#include <cstring>
 #include <span>
+
+#include "json/two_decimals.hpp"
 
 namespace veldrix::json {
 
 namespace {
 
+// The first value from this one on that was counted; the table's size when none is. Most of a
+// table is 0, skipped four counts at a time.
+std::size_t next_counted(std::span<const std::uint64_t> table, std::size_t value) {
+  while (value + 4 <= table.size() &&
+         (table[value] | table[value + 1] | table[value + 2] | table[value + 3]) == 0) {
+    value += 4;
+  }
+  while (value < table.size() && table[value] == 0) ++value;
+  return value;
+}
+
 // The values counted, as strings, to their counts; the values never counted are left out.
 void write_table(JsonWriter& json, std::span<const std::uint64_t> table) {
   json.begin_object();
-  for (std::size_t value = 0; value < table.size(); ++value) {
-    if (table[value] == 0) continue;
+  for (std::size_t value = next_counted(table, 0); value < table.size();
+       value = next_counted(table, value + 1)) {
     char digits[24];
     const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    json.key(std::string_view(digits, static_cast<std::size_t>(end - digits))).integer(table[value]);
+    json.key(std::string_view(digits, static_cast<std::size_t>(end - digits)))
+        .integer(table[value]);
   }
   json.end_object();
 }
@@ -43,22 +56,6 @@ void write_actions(JsonWriter& json, const stats::ActionCounts& actions) {
 }
 
 }  // namespace
-
-// The digits --stats shows, read back as a whole number of hundredths, whose quotient by 100 is
-// the double nearest them. (Reading the text as a double would link a reader whose start-up every
-// run pays for.)
-double two_decimals(double value) {
-  char digits[64];
-  const auto [end, too_long] =
-      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2);
-  if (too_long != std::errc() || end - digits < 3) return value;
-  char* const point = end - 3;
-  std::memmove(point, point + 1, 2);  // the hundredths over the decimal point
-  std::int64_t whole = 0;
-  const auto [stop, error] = std::from_chars(digits, end - 1, whole);
-  if (error != std::errc() || stop != end - 1) return value;
-  return whole == 0 ? 0.0 : static_cast<double>(whole) / 100;  // no -0
-}
 
 void write_player(JsonWriter& json, const stats::PlayerStatistics& player, bool action_bytes) {
   json.begin_object();

@@ -7,9 +7,6 @@
 
 namespace veldrix::json {
 
-// A fraction to two decimals, the nearest (as --stats shows it).
-double two_decimals(double value);
-
 // Writes the player's object. action_bytes: the records carry DSDA actions, which get an object
 // of their own (else null).
 void write_player(JsonWriter& json, const stats::PlayerStatistics& player, bool action_bytes);

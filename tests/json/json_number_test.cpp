@@ -17,9 +17,9 @@ namespace {
 using Limits = std::numeric_limits<double>;
 
 std::string our_text(double value) {
-  std::string text;
+  TextBuffer text(1);  // grown for the number
   append_fraction(text, value);
-  return text;
+  return std::move(text).take();
 }
 
 // Every value checked against what nlohmann's dump() writes of it; the first few that differ kept
@@ -79,8 +79,8 @@ TEST(JsonFraction, EdgeValuesAsNlohmannWritesThem) {
       {1.5e16, "1.5e+16"},
       {-2.5e300, "-2.5e+300"},
       {Limits::max(), "1.7976931348623157e+308"},
-      {Limits::min(), "2.2250738585072014e-308"},      // the least normal double
-      {Limits::denorm_min(), "5e-324"},                // the least of all
+      {Limits::min(), "2.2250738585072014e-308"},         // the least normal double
+      {Limits::denorm_min(), "5e-324"},                   // the least of all
       {3.1322315702267408e16, "3.1322315702267408e+16"},  // one digit more than the fewest
       {Limits::infinity(), "null"},
       {-Limits::infinity(), "null"},
@@ -158,10 +158,10 @@ TEST(JsonFraction, RandomDoublesAsNlohmannWritesThem) {
 
 TEST(JsonInteger, DigitsOfEveryWidthAsNlohmannWritesThem) {
   const auto text_of = [](auto value) {
-    std::string text;
+    TextBuffer text(1);
     append_integer(text, value);
-    EXPECT_EQ(text, nlohmann::json(value).dump());
-    return text;
+    EXPECT_EQ(text.text(), nlohmann::json(value).dump());
+    return std::string(text.text());
   };
   EXPECT_EQ(text_of(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
   EXPECT_EQ(text_of(std::numeric_limits<std::uint64_t>::max()), "18446744073709551615");

@@ -8,9 +8,9 @@ namespace veldrix::json {
 namespace {
 
 std::string string_text(std::string_view bytes) {
-  std::string out;
+  TextBuffer out(1);  // grown for the string
   append_string(out, bytes);
-  return out;
+  return std::move(out).take();
 }
 
 // Bytes read as Latin-1, each one the code point of its value, in UTF-8.

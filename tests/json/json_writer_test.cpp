@@ -14,8 +14,7 @@ namespace {
 // Commas between members and elements at every depth, none after an opening bracket or a key,
 // empty objects and arrays, keys in the order written, and every kind of value.
 TEST(JsonWriter, CompactInTheOrderWritten) {
-  std::string text = "prefix ";
-  JsonWriter json(text);
+  JsonWriter json(8);  // grown time and again
   json.begin_object();
   json.key("z").integer(1);
   json.key("a").null();
@@ -50,20 +49,19 @@ TEST(JsonWriter, CompactInTheOrderWritten) {
   json.integer(3);
   json.end_array();
   json.end_object();
-  EXPECT_EQ(text,
-            "prefix {\"z\":1,\"a\":null,\"m\":[true,false],"
+  EXPECT_EQ(std::move(json).line(),
+            "{\"z\":1,\"a\":null,\"m\":[true,false],"
             "\"n\":{\"u\":18446744073709551615,\"i\":-42,\"b\":200,\"f\":2.69,\"zero\":0.0},"
             "\"s\":\"x\\u00ff\",\"empty\":{\"o\":{},\"a\":[]},\"texts\":[\"a\",\"\",\"\\\"b\\\"\"],"
-            "\"none\":null,\"some\":\"t\",\"count\":7,\"nothing\":null,\"nested\":[[],{},3]}");
+            "\"none\":null,\"some\":\"t\",\"count\":7,\"nothing\":null,\"nested\":[[],{},3]}\n");
 }
 
 TEST(JsonWriter, ValuesAtTheTopLevelFollowOneAnother) {
-  std::string text;
-  JsonWriter json(text);
+  JsonWriter json(64);
   json.integer(std::numeric_limits<std::int64_t>::min());
   json.fraction(-0.0);
   json.string("");
-  EXPECT_EQ(text, "-9223372036854775808,-0.0,\"\"");
+  EXPECT_EQ(std::move(json).line(), "-9223372036854775808,-0.0,\"\"\n");
 }
 
 }  // namespace
