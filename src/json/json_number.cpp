@@ -9,8 +9,8 @@ namespace veldrix::json {
 
 namespace {
 
-// The places the decimal point may be from the first digit and the text stay plain: ten to the
-// power of 15 and more, or below 10^-4, gets an exponent.
+// The text stays plain while its decimal point falls at most 15 places after the first digit or
+// at most 3 zeros before it: a number from 10^15 up or below 10^-4 gets an exponent.
 constexpr int widest_whole_part = 15;
 constexpr int most_leading_zeros = 3;
 

@@ -1,5 +1,5 @@
 // The text of a JSON number: a whole number as its decimal digits, a fraction as nlohmann's JSON
-// library writes a double, so that every reader of --json gets the text it has always had.
+// library writes a double (the tests compare the two over every kind of double).
 #pragma once
 
 #include <charconv>
@@ -9,8 +9,12 @@
 
 namespace veldrix::json {
 
-template <std::integral Integer>
-requires(!std::same_as<Integer, bool>) void append_integer(TextBuffer& out, Integer value) {
+// A whole number of any width, and no truth value.
+template <class Number>
+concept WholeNumber = std::integral<Number> && !std::same_as<Number, bool>;
+
+template <WholeNumber Integer>
+void append_integer(TextBuffer& out, Integer value) {
   constexpr std::size_t longest = 20;  // the digits of 2^64 - 1, or a '-' and those of -2^63
   char* const at = out.room_for(longest);
   out.end_at(std::to_chars(at, at + longest, value).ptr);

@@ -4,8 +4,6 @@
 #pragma once
 
 #include <algorithm>
-#include <concepts>
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,8 +44,8 @@ class JsonWriter {
     separate();
     append_string(text_, bytes);
   }
-  template <std::integral Integer>
-  requires(!std::same_as<Integer, bool>) void integer(Integer value) {
+  template <WholeNumber Integer>
+  void integer(Integer value) {
     separate();
     append_integer(text_, value);
   }
@@ -60,7 +58,7 @@ class JsonWriter {
 
   // The value, or null without one.
   void optional_string(const std::optional<std::string>& text) { text ? string(*text) : null(); }
-  template <std::integral Integer>
+  template <WholeNumber Integer>
   void optional_integer(const std::optional<Integer>& value) {
     value ? integer(*value) : null();
   }

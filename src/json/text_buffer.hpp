@@ -2,8 +2,8 @@
 // a check of the room left and a copy: nothing is allocated while the room lasts.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,7 +12,7 @@ namespace veldrix::json {
 class TextBuffer {
  public:
   // Room for that many bytes before the first time it grows.
-  explicit TextBuffer(std::size_t room = 64) { storage_.resize(room); }
+  explicit TextBuffer(std::size_t room) { storage_.resize(room); }
 
   // Where the next piece goes, with room for size bytes; end_at then says where it ended.
   char* room_for(std::size_t size) {
@@ -26,7 +26,7 @@ class TextBuffer {
     ++length_;
   }
   void put(std::string_view bytes) {
-    std::memcpy(room_for(bytes.size()), bytes.data(), bytes.size());
+    std::copy_n(bytes.data(), bytes.size(), room_for(bytes.size()));
     length_ += bytes.size();
   }
 
