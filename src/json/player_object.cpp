@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <iterator>
+#include <span>
 #include <string>
 
 namespace veldrix::json {
@@ -12,12 +13,11 @@ namespace {
 constexpr std::size_t player_keys = 31;
 
 // The values counted, as strings, to their counts; the values never counted are left out.
-template <std::size_t size>
-Value table_object(const std::array<std::uint64_t, size>& table) {
+Value table_object(std::span<const std::uint64_t> table) {
   std::size_t counted = 0;
   for (const std::uint64_t count : table) counted += count != 0 ? 1 : 0;
   Value object = object_with_room(counted);
-  for (std::size_t value = 0; value < size; ++value) {
+  for (std::size_t value = 0; value < table.size(); ++value) {
     if (table[value] == 0) continue;
     char digits[4];
     const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
@@ -44,8 +44,8 @@ Value presses_object(const stats::Presses& presses) {
 Value actions_object(const stats::ActionCounts& actions) {
   Value object = object_with_room(6);
   put(object, "jumps", actions.jumps);
-  put(object, "saves", table_object(actions.saves));
-  put(object, "loads", table_object(actions.loads));
+  put(object, "saves", table_object(actions.saves.counts()));
+  put(object, "loads", table_object(actions.loads.counts()));
   put(object, "god", actions.god);
   put(object, "noclip", actions.noclip);
   put(object, "looks", actions.looks);

@@ -34,6 +34,11 @@ void count_press(Presses& presses, bool before, bool now, bool after) {
 
 }  // namespace
 
+void SlotCounts::add(std::uint8_t slot) {
+  if (counts_.empty()) counts_.resize(action_slots);
+  ++counts_[slot];
+}
+
 PlayerTally::PlayerTally(PlayerStatistics& figures, std::uint8_t player, bool boom_weapons)
     : boom_weapons_(boom_weapons), figures_(figures) {
   figures_.player = player;
@@ -104,8 +109,8 @@ std::uint8_t PlayerTally::count_buttons(std::uint8_t byte) {
 void PlayerTally::count_actions(const demo::TicActions& actions) {
   ActionCounts& counts = figures_.actions;
   if ((actions.bits & demo::action_jump) != 0) ++counts.jumps;
-  if ((actions.bits & demo::action_save) != 0) ++counts.saves[actions.save_slot];
-  if ((actions.bits & demo::action_load) != 0) ++counts.loads[actions.load_slot];
+  if ((actions.bits & demo::action_save) != 0) counts.saves.add(actions.save_slot);
+  if ((actions.bits & demo::action_load) != 0) counts.loads.add(actions.load_slot);
   if ((actions.bits & demo::action_god) != 0) ++counts.god;
   if ((actions.bits & demo::action_noclip) != 0) ++counts.noclip;
   if ((actions.bits & demo::action_look) != 0) ++counts.looks;
@@ -179,7 +184,9 @@ std::optional<double> average_turn(const PlayerStatistics& figures) {
   const std::uint64_t n = total(figures.turn);
   if (n == 0) return std::nullopt;
   std::uint64_t sum = 0;
-  for (std::size_t turn = 1; turn < magnitudes; ++turn) sum += turn * figures.turn[turn];
+  for (std::size_t turn = 1; turn < magnitudes; ++turn) {
+    if (figures.turn[turn] != 0) sum += turn * figures.turn[turn];
+  }
   return double(sum) / double(n);
 }
 
@@ -188,7 +195,9 @@ std::optional<double> turn_deviation(const PlayerStatistics& figures) {
   if (n < 2) return std::nullopt;
   const double mean = *average_turn(figures);
   double squares = 0;
+  // A magnitude never turned by adds nothing: only those turned by are summed.
   for (std::size_t turn = 1; turn < magnitudes; ++turn) {
+    if (figures.turn[turn] == 0) continue;
     const double off = double(turn) - mean;
     squares += off * off * double(figures.turn[turn]);
   }
