@@ -1,6 +1,9 @@
 #include "console/stats_report.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <span>
 #include <string>
 
 #include "console/report.hpp"
@@ -13,7 +16,60 @@ namespace {
 constexpr std::size_t label_width = 12;
 constexpr int decimals = 2;
 
-// "Label       :" and the value, which starts with its blank (a number's sign position).
+// One line of figures made in place: the label padded to its width, a colon, then the value's
+// pieces, each number with its sign position. Such a line holds a label, numbers and short words
+// only, so it always fits.
+class FigureLine {
+ public:
+  explicit FigureLine(std::string_view label) {
+    add(label);
+    std::fill(characters_.begin() + static_cast<std::ptrdiff_t>(size_),
+              characters_.begin() + label_width, ' ');
+    size_ = label_width;
+    characters_[size_++] = ':';
+  }
+
+  FigureLine& add(std::string_view text) {
+    std::copy(text.begin(), text.end(), characters_.begin() + static_cast<std::ptrdiff_t>(size_));
+    size_ += text.size();
+    return *this;
+  }
+
+  // The number's text, its sign position (a blank) first.
+  FigureLine& number(std::uint64_t value) {
+    characters_[size_++] = ' ';
+    return digits(value);
+  }
+
+  // The number's digits alone.
+  FigureLine& digits(std::uint64_t value) {
+    const auto end = characters_.data() + characters_.size();
+    size_ = static_cast<std::size_t>(std::to_chars(characters_.data() + size_, end, value).ptr -
+                                     characters_.data());
+    return *this;
+  }
+
+  // Two decimals, the nearest (an exact half to the even neighbour), after a blank; no minus
+  // sign on a value that rounds to zero.
+  FigureLine& decimal(double value) {
+    std::array<char, 32> text;
+    const auto end =
+        std::to_chars(text.begin(), text.end(), value, std::chars_format::fixed, decimals).ptr;
+    const std::string_view shown(text.data(), static_cast<std::size_t>(end - text.data()));
+    return add(" ").add(shown == "-0.00" ? shown.substr(1) : shown);
+  }
+
+  void print(ConsoleWriter& console) const { console.print_text(view(), PrintEnding::end_line); }
+
+ private:
+  std::string_view view() const { return {characters_.data(), size_}; }
+
+  // A label of 12, a colon and 2 numbers of 21 with the words between them, with room to spare.
+  std::array<char, 96> characters_;
+  std::size_t size_ = 0;
+};
+
+// "Label       :" and a text of any length, which starts with its blank.
 void print_line(ConsoleWriter& console, std::string_view label, std::string_view value) {
   std::string line(label);
   line.resize(label_width, ' ');
@@ -23,65 +79,64 @@ void print_line(ConsoleWriter& console, std::string_view label, std::string_view
 }
 
 void print_count(ConsoleWriter& console, std::string_view label, std::uint64_t count) {
-  print_line(console, label, number_text(static_cast<std::int64_t>(count)));
+  FigureLine(label).number(count).print(console);
 }
 
+// A short word: yes or no, a verdict.
 void print_word(ConsoleWriter& console, std::string_view label, std::string_view word) {
-  std::string value(1, ' ');
-  value += word;
-  print_line(console, label, value);
+  FigureLine(label).add(" ").add(word).print(console);
 }
 
 std::string_view yes_no(bool value) {
   return value ? "Yes" : "No";
 }
 
-// Two decimals, the nearest (an exact half to the even neighbour).
-std::string decimal_text(double value) {
-  char digits[32];
-  const auto result = std::to_chars(std::begin(digits), std::end(digits), value,
-                                    std::chars_format::fixed, decimals);
-  std::string text(1, ' ');
-  text.append(digits, result.ptr);
-  if (text == " -0.00") text = " 0.00";
-  return text;
-}
-
 void print_decimal(ConsoleWriter& console, std::string_view label, std::optional<double> value) {
-  print_line(console, label, value ? decimal_text(*value) : std::string(" none"));
+  FigureLine line(label);
+  if (value) {
+    line.decimal(*value);
+  } else {
+    line.add(" none");
+  }
+  line.print(console);
 }
 
 void print_percent(ConsoleWriter& console, std::string_view label,
                    std::optional<std::uint64_t> percent) {
-  print_line(
-      console, label,
-      percent ? number_text(static_cast<std::int64_t>(*percent)) + "%" : std::string(" none"));
+  FigureLine line(label);
+  if (percent) {
+    line.number(*percent).add("%");
+  } else {
+    line.add(" none");
+  }
+  line.print(console);
 }
 
 void print_presses(ConsoleWriter& console, std::string_view label, const stats::Presses& presses) {
-  print_line(console, label,
-             number_text(static_cast<std::int64_t>(presses.presses)) + " presses," +
-                 number_text(static_cast<std::int64_t>(presses.one_tic)) + " one-tic");
+  FigureLine(label)
+      .number(presses.presses)
+      .add(" presses,")
+      .number(presses.one_tic)
+      .add(" one-tic")
+      .print(console);
 }
 
-// The total on the label line, then a line for each value counted; a slot table's values read
-// "slot N".
-template <std::size_t size>
+// The total on the label line, then a line for each value counted: the value right-aligned in
+// four columns, or "slot N" for a slot table.
 void print_table(ConsoleWriter& console, std::string_view label,
-                 const std::array<std::uint64_t, size>& table, bool slots = false) {
+                 std::span<const std::uint64_t> table, bool slots = false) {
   std::uint64_t sum = 0;
   for (const std::uint64_t count : table) sum += count;
   print_count(console, label, sum);
-  for (std::size_t value = 0; value < size; ++value) {
+  for (std::size_t value = 0; value < table.size(); ++value) {
     if (table[value] == 0) continue;
-    std::string row = number_text(static_cast<std::int64_t>(value));
+    FigureLine row("");
     if (slots) {
-      row = " slot" + row;
+      row.add(" slot").number(value);
     } else {
-      row.insert(0, 4 - std::min<std::size_t>(row.size(), 4), ' ');
+      row.add(value < 10 ? "   " : value < 100 ? "  " : " ").digits(value);
     }
-    row += " x" + number_text(static_cast<std::int64_t>(table[value]));
-    print_line(console, "", row);
+    row.add(" x").number(table[value]).print(console);
   }
 }
 
@@ -108,8 +163,8 @@ std::string mouselook_text(const stats::Mouselook& mouselook) {
 
 void print_actions(ConsoleWriter& console, const stats::ActionCounts& actions) {
   print_count(console, "DSDA jumps", actions.jumps);
-  print_table(console, "DSDA saves", actions.saves, true);
-  print_table(console, "DSDA loads", actions.loads, true);
+  print_table(console, "DSDA saves", actions.saves.counts(), true);
+  print_table(console, "DSDA loads", actions.loads.counts(), true);
   print_count(console, "DSDA god", actions.god);
   print_count(console, "DSDA noclip", actions.noclip);
   print_count(console, "DSDA looks", actions.looks);
@@ -118,8 +173,11 @@ void print_actions(ConsoleWriter& console, const stats::ActionCounts& actions) {
 void print_player(ConsoleWriter& console, const stats::PlayerStatistics& player,
                   bool action_bytes) {
   console.print_text("", PrintEnding::end_line);
-  print_line(console, "Player",
-             number_text(player.player + 1) + " - " + std::string(player_colour(player.player)));
+  FigureLine("Player")
+      .number(player.player + 1u)
+      .add(" - ")
+      .add(player_colour(player.player))
+      .print(console);
   print_count(console, "Tics", player.tics);
   print_count(console, "Moving tics", player.moving_tics);
   print_percent(console, "SR40", stats::percent_of_moving(player, player.sr40));
@@ -137,7 +195,7 @@ void print_player(ConsoleWriter& console, const stats::PlayerStatistics& player,
   print_table(console, "Sudden start", player.sudden_turn_starts);
   print_table(console, "Sudden end", player.sudden_turn_ends);
   print_table(console, "Bad SR", player.bad_straferun);
-  print_line(console, "Bad SR cost", decimal_text(player.bad_straferun_cost));
+  FigureLine("Bad SR cost").decimal(player.bad_straferun_cost).print(console);
   print_count(console, "Pauses", player.pauses);
   print_table(console, "Saves", player.saves, true);
   print_count(console, "Loads", player.loads);
@@ -157,7 +215,7 @@ void print_statistics(ConsoleWriter& console, const stats::DemoStatistics& stati
     const std::string names = demo::footer_text(
         std::span(reinterpret_cast<const std::uint8_t*>(statistics.signature.features->data()),
                   statistics.signature.features->size()));
-    print_word(console, "Features", names.empty() ? "none" : names);
+    print_line(console, "Features", " " + (names.empty() ? std::string("none") : names));
   }
   print_word(console, "Mouselook", mouselook_text(statistics.mouselook));
   for (const stats::PlayerStatistics& player : statistics.players) {

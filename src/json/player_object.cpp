@@ -47,8 +47,8 @@ void write_presses(JsonWriter& json, const stats::Presses& presses) {
 void write_actions(JsonWriter& json, const stats::ActionCounts& actions) {
   json.begin_object();
   json.key("jumps").integer(actions.jumps);
-  write_table(json.key("saves"), actions.saves);
-  write_table(json.key("loads"), actions.loads);
+  write_table(json.key("saves"), actions.saves.counts());
+  write_table(json.key("loads"), actions.loads.counts());
   json.key("god").integer(actions.god);
   json.key("noclip").integer(actions.noclip);
   json.key("looks").integer(actions.looks);

@@ -34,6 +34,11 @@ void count_press(Presses& presses, bool before, bool now, bool after) {
 
 }  // namespace
 
+void SlotCounts::add(std::uint8_t slot) {
+  if (counts_.empty()) counts_.resize(action_slots);
+  ++counts_[slot];
+}
+
 PlayerTally::PlayerTally(PlayerStatistics& figures, std::uint8_t player, bool boom_weapons)
     : boom_weapons_(boom_weapons), figures_(figures) {
   figures_.player = player;
@@ -67,8 +72,8 @@ void PlayerTally::add(const demo::TicRecord& record) {
   if (forward != 0) ++f.run[static_cast<std::size_t>(forward)];
   if (side != 0) ++f.strafe[static_cast<std::size_t>(side)];
   if (turn != 0) ++f.turn[static_cast<std::size_t>(turn)];
-  f.turbo = f.turbo || forward > full_speed || side > full_speed;
-  f.stroller = f.stroller && side == 0 && forward <= stroller_forward;
+  if (forward > full_speed || side > full_speed) f.turbo = true;
+  if (side != 0 || forward > stroller_forward) f.stroller = false;
   if (seen.sr50 && record.turn != 0 && record.turn != turn_180) ++f.sr50_on_turns;
 
   ++pushed_;
@@ -104,8 +109,8 @@ std::uint8_t PlayerTally::count_buttons(std::uint8_t byte) {
 void PlayerTally::count_actions(const demo::TicActions& actions) {
   ActionCounts& counts = figures_.actions;
   if ((actions.bits & demo::action_jump) != 0) ++counts.jumps;
-  if ((actions.bits & demo::action_save) != 0) ++counts.saves[actions.save_slot];
-  if ((actions.bits & demo::action_load) != 0) ++counts.loads[actions.load_slot];
+  if ((actions.bits & demo::action_save) != 0) counts.saves.add(actions.save_slot);
+  if ((actions.bits & demo::action_load) != 0) counts.loads.add(actions.load_slot);
   if ((actions.bits & demo::action_god) != 0) ++counts.god;
   if ((actions.bits & demo::action_noclip) != 0) ++counts.noclip;
   if ((actions.bits & demo::action_look) != 0) ++counts.looks;
@@ -175,24 +180,44 @@ std::optional<std::uint64_t> percent_of_moving(const PlayerStatistics& figures,
   return count * 100 / figures.moving_tics;
 }
 
-std::optional<double> average_turn(const PlayerStatistics& figures) {
-  const std::uint64_t n = total(figures.turn);
-  if (n == 0) return std::nullopt;
+namespace {
+
+// The turning tics and the sum of their |turn|.
+struct TurnSum {
+  std::uint64_t tics = 0;
   std::uint64_t sum = 0;
-  for (std::size_t turn = 1; turn < magnitudes; ++turn) sum += turn * figures.turn[turn];
-  return double(sum) / double(n);
+};
+
+TurnSum turn_sum(const PlayerStatistics& figures) {
+  TurnSum turns;
+  // A magnitude never turned by adds nothing: only those turned by are summed.
+  for (std::size_t turn = 1; turn < magnitudes; ++turn) {
+    if (figures.turn[turn] == 0) continue;
+    turns.tics += figures.turn[turn];
+    turns.sum += turn * figures.turn[turn];
+  }
+  return turns;
+}
+
+}  // namespace
+
+std::optional<double> average_turn(const PlayerStatistics& figures) {
+  const TurnSum turns = turn_sum(figures);
+  if (turns.tics == 0) return std::nullopt;
+  return double(turns.sum) / double(turns.tics);
 }
 
 std::optional<double> turn_deviation(const PlayerStatistics& figures) {
-  const std::uint64_t n = total(figures.turn);
-  if (n < 2) return std::nullopt;
-  const double mean = *average_turn(figures);
+  const TurnSum turns = turn_sum(figures);
+  if (turns.tics < 2) return std::nullopt;
+  const double mean = double(turns.sum) / double(turns.tics);
   double squares = 0;
   for (std::size_t turn = 1; turn < magnitudes; ++turn) {
+    if (figures.turn[turn] == 0) continue;
     const double off = double(turn) - mean;
     squares += off * off * double(figures.turn[turn]);
   }
-  return std::sqrt(squares / double(n - 1));
+  return std::sqrt(squares / double(turns.tics - 1));
 }
 
 }  // namespace veldrix::stats

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "demo/tic_records.hpp"
 
@@ -23,14 +25,27 @@ struct Presses {
   std::uint64_t one_tic = 0;
 };
 
+// A count for each of the 256 slots a DSDA save or load names. Most demos save and load in none,
+// so the counts take room only once one is counted.
+class SlotCounts {
+ public:
+  void add(std::uint8_t slot);
+  std::uint64_t operator[](std::size_t slot) const { return counts_.empty() ? 0 : counts_[slot]; }
+  // Every slot's count in slot order; empty when none was counted.
+  std::span<const std::uint64_t> counts() const { return counts_; }
+
+ private:
+  std::vector<std::uint64_t> counts_;
+};
+
 // The DSDA actions, counted by record; saves and loads by slot.
 struct ActionCounts {
   std::uint64_t jumps = 0;
   std::uint64_t god = 0;
   std::uint64_t noclip = 0;
   std::uint64_t looks = 0;
-  std::array<std::uint64_t, action_slots> saves{};
-  std::array<std::uint64_t, action_slots> loads{};
+  SlotCounts saves;
+  SlotCounts loads;
 };
 
 struct PlayerStatistics {

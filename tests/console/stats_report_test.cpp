@@ -46,7 +46,7 @@ stats::PlayerStatistics busy_player() {
   p.restarts = 1;
   p.joins = 1;
   p.actions.jumps = 4;
-  p.actions.saves[200] = 1;
+  p.actions.saves.add(200);
   p.actions.looks = 7;
   return p;
 }
