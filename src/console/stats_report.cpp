@@ -52,6 +52,7 @@ class FigureLine {
   // Two decimals, the nearest (an exact half to the even neighbour), after a blank; no minus
   // sign on a value that rounds to zero.
   FigureLine& decimal(double value) {
+    // Room for every fraction a demo's figures can reach: below 2^64 in magnitude, 20 digits.
     std::array<char, 32> text;
     const auto end =
         std::to_chars(text.begin(), text.end(), value, std::chars_format::fixed, decimals).ptr;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/expected_output.hpp"
 #include "support/string_sink.hpp"
 
@@ -165,6 +167,38 @@ TEST(StatsReport, TheDemosLinesSayWhatIsThereAndWhatIsNot) {
     statistics.mouselook = c.mouselook;
     EXPECT_EQ(printed(statistics), testing::crlf(c.lines));
   }
+}
+
+// A fraction shows the nearest two decimals (an exact half to the even one), and one that rounds
+// to zero shows no minus sign; a text longer than any line of figures is printed whole.
+TEST(StatsReport, FractionsAndLongTextsShowWhole) {
+  const struct {
+    double cost;
+    const char* line;
+  } costs[] = {
+      {-0.004, "Bad SR cost : 0.00"},
+      {-0.006, "Bad SR cost : -0.01"},
+      {0.125, "Bad SR cost : 0.12"},
+      {0.375, "Bad SR cost : 0.38"},
+      {12345.678, "Bad SR cost : 12345.68"},
+      // Below the least a demo of 2^64 bytes can reach: 0.89 less a record.
+      {-3.2e18, "Bad SR cost : -3200000000000000000.00"},
+  };
+  for (const auto& c : costs) {
+    SCOPED_TRACE(c.line);
+    stats::DemoStatistics statistics;
+    statistics.players.resize(1);
+    statistics.players[0].bad_straferun_cost = c.cost;
+    EXPECT_NE(printed(statistics).find(testing::crlf(std::string(c.line) + "\n")),
+              std::string::npos);
+  }
+
+  stats::DemoStatistics statistics;
+  const std::string names(150, 'N');
+  statistics.signature = {names, stats::SignatureVerdict::invalid};
+  std::string shown = printed(statistics);
+  std::erase_if(shown, [](char c) { return c == '\r' || c == '\n'; });
+  EXPECT_NE(shown.find(names), std::string::npos);
 }
 
 }  // namespace
