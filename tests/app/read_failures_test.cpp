@@ -101,8 +101,8 @@ TEST(ReadFailures, AStatisticsReadThatFailsLeavesOnlyTheNote) {
   files.unreadable_byte["LONG.LMP"] = 40000;
   const Ran ran = run_on({"--stats", "long", "c"}, files);
   EXPECT_EQ(ran.status, 1);
-  EXPECT_EQ(ran.output.find("Error       : LONG.LMP: Input/output error\r\n\r\nFile Name   : C.LMP,"),
-            0u)
+  EXPECT_EQ(
+      ran.output.find("Error       : LONG.LMP: Input/output error\r\n\r\nFile Name   : C.LMP,"), 0u)
       << ran.output;
   EXPECT_TRUE(ran.output.ends_with(trailer));
   EXPECT_EQ(ran.errors, "veldrix: LONG.LMP: Input/output error\n");

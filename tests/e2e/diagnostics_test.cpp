@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "support/demo_builder.hpp"
 #include "e2e/process.hpp"
+#include "support/demo_builder.hpp"
 #include "support/expected_output.hpp"
 
 namespace veldrix::testing {

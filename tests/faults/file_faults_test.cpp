@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "support/demo_builder.hpp"
 #include "e2e/process.hpp"
 #include "fault_fixture.hpp"
+#include "support/demo_builder.hpp"
 #include "support/expected_output.hpp"
 
 namespace veldrix::testing {
