@@ -2,6 +2,8 @@
 // of a started line moves to the next one whole) and a carriage return inside a text as a line end.
 #include "console/console_writer.hpp"
 
+#include <charconv>
+
 namespace veldrix::console {
 
 namespace {
@@ -96,16 +98,15 @@ std::string visible_text(std::string_view text) {
   return shown;
 }
 
-NumberText::NumberText(std::int64_t value) : end_(std::tuple_size_v<decltype(characters_)> - 1) {
-  std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
-                                      : static_cast<std::uint64_t>(value);
-  std::size_t at = end_;
-  do {
-    characters_[--at] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  characters_[--at] = value < 0 ? '-' : ' ';
-  start_ = at;
+NumberText::NumberText(std::int64_t value) : start_(0) {
+  const std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
+                                            : static_cast<std::uint64_t>(value);
+  characters_[0] = value < 0 ? '-' : ' ';
+  // The last character is left for the blank of with_blank.
+  char* const digits = characters_.data() + 1;
+  end_ = static_cast<std::size_t>(
+      std::to_chars(digits, characters_.data() + characters_.size() - 1, magnitude).ptr -
+      characters_.data());
 }
 
 std::string_view NumberText::with_blank() {

@@ -35,18 +35,14 @@ class FigureLine {
     return *this;
   }
 
-  // The number's text, its sign position (a blank) first.
-  FigureLine& number(std::uint64_t value) {
-    characters_[size_++] = ' ';
-    return digits(value);
-  }
-
-  // The number's digits alone.
-  FigureLine& digits(std::uint64_t value) {
-    const auto end = characters_.data() + characters_.size();
-    size_ = static_cast<std::size_t>(std::to_chars(characters_.data() + size_, end, value).ptr -
-                                     characters_.data());
-    return *this;
+  // The number's text, its sign position (a blank) first, padded with blanks on the left to width
+  // (four at the most).
+  FigureLine& number(std::uint64_t value, std::size_t width = 0) {
+    const NumberText text(static_cast<std::int64_t>(value));
+    const std::string_view shown = text.view();
+    constexpr std::string_view blanks = "    ";
+    if (shown.size() < width) add(blanks.substr(0, width - shown.size()));
+    return add(shown);
   }
 
   // Two decimals, the nearest (an exact half to the even neighbour), after a blank; no minus
@@ -135,7 +131,7 @@ void print_table(ConsoleWriter& console, std::string_view label,
     if (slots) {
       row.add(" slot").number(value);
     } else {
-      row.add(value < 10 ? "   " : value < 100 ? "  " : " ").digits(value);
+      row.number(value, 4);
     }
     row.add(" x").number(table[value]).print(console);
   }
