@@ -32,12 +32,18 @@ Outcome<void> show_demo(const InputRequest& request, bool name_tic_lines, NamedD
   Outcome<std::unique_ptr<platform::OpenFile>> opened = open_named_demo(demo, files);
   if (!opened) return std::move(opened).failure();
   const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
-  const Outcome<demo::DemoHeader> header = demo::read_demo_header(*file);
+  Outcome<demo::DemoContents> contents = demo::read_demo_contents(*file);
+  if (!contents) return std::move(contents).failure();
+  // The statistics read on from the header read here; the report takes the rest.
+  const demo::HeaderBytes header_bytes = contents->header;
+  const demo::HeaderFormat format = contents->format;
+  const Outcome<demo::DemoHeader> header = demo::describe_demo(std::move(*contents));
   if (!header) return header.failure();
   if (request.stats) {
     // The figures are read before the report is printed, so that a read that fails leaves
     // nothing of the demo but its note.
-    const Outcome<stats::DemoStatistics> statistics = stats::read_demo_statistics(*file);
+    const Outcome<stats::DemoStatistics> statistics =
+        stats::read_demo_statistics(*file, header_bytes, format);
     if (!statistics) return statistics.failure();
     console::print_report(console, {demo.shown, false, false}, *header, {});
     console.print_text("", PrintEnding::end_line);

@@ -26,7 +26,8 @@ Outcome<std::string> demo_object_line(NamedDemo& demo, platform::FileAccess& fil
   // The object takes the footer's lumps from the contents, which the report's decoding empties.
   const Outcome<demo::DemoHeader> header = demo::describe_demo(demo::DemoContents(*contents));
   if (!header) return header.failure();
-  const Outcome<stats::DemoStatistics> statistics = stats::read_demo_statistics(*file);
+  const Outcome<stats::DemoStatistics> statistics =
+      stats::read_demo_statistics(*file, contents->header, contents->format);
   if (!statistics) return statistics.failure();
   const std::string path = file->found_as(demo.name);
   if (Outcome<void> closed = file->close(); !closed) return std::move(closed).failure();

@@ -19,15 +19,16 @@ constexpr std::size_t largest_record = 5 + 1 + 1 + 1 + 2;
 constexpr std::size_t largest_tic = largest_record * player_slots;
 constexpr std::size_t chunk_size = 64 * 1024;
 
-// The file read from its start in chunks, one buffer for the whole read: a tic is parsed from the
-// bytes ahead and then consumed. A read that fails ends the stream: nothing is ahead from then
+// The file read from an offset on in chunks, one buffer for the whole read: a tic is parsed from
+// the bytes ahead and then consumed. A read that fails ends the stream: nothing is ahead from then
 // on, and the failure is kept for the reader to give back.
 class ByteStream {
  public:
-  ByteStream(platform::OpenFile& file, std::uint64_t length)
+  ByteStream(platform::OpenFile& file, std::uint64_t length, std::uint64_t from)
       : file_(file),
         length_(length),
-        buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(buffer_size)) {}
+        buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(buffer_size)),
+        start_(from) {}
 
   // The bytes ahead: at least want of them (want <= largest_tic) unless the file ends first.
   std::span<const std::uint8_t> ahead(std::size_t want) {
@@ -159,14 +160,14 @@ Outcome<TicRecordsEnd> read_tic_records(platform::OpenFile& file, const TicLayou
                                         const RecordVisitor& visit) {
   const Outcome<std::uint64_t> length = file.length();
   if (!length) return length.failure();
-  ByteStream stream(file, *length);
+  // The records start where the header ends: nothing before is read.
+  ByteStream stream(file, *length, layout.records_from);
   const auto ended = [&](const TicRecordsEnd& end) -> Outcome<TicRecordsEnd> {
     if (stream.failure()) return *stream.failure();
     return end;
   };
   TicRecordsEnd end;
-  if (layout.players() == 0 || !stream.skip(layout.records_from) ||
-      (layout.key_frame && !skip_key_frame(stream))) {
+  if (layout.players() == 0 || (layout.key_frame && !skip_key_frame(stream))) {
     return ended(end);
   }
   // The present slots in order, and a record of each one's on this tic.

@@ -44,7 +44,12 @@ Outcome<std::optional<std::uint64_t>> stored_marker(platform::OpenFile& file,
 Outcome<DemoStatistics> read_demo_statistics(platform::OpenFile& file) {
   demo::HeaderBytes header;
   if (Outcome<void> read = file.read_at(0, header); !read) return std::move(read).failure();
-  const demo::HeaderFormat format = demo::recognise_format(header);
+  return read_demo_statistics(file, header, demo::recognise_format(header));
+}
+
+Outcome<DemoStatistics> read_demo_statistics(platform::OpenFile& file,
+                                             const demo::HeaderBytes& header,
+                                             const demo::HeaderFormat& format) {
   const demo::TicLayout layout = demo::tic_layout(header, format);
 
   // Each player's figures are made in their place in statistics.

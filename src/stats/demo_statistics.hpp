@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/outcome.hpp"
+#include "demo/header_format.hpp"
 #include "platform/open_file.hpp"
 #include "stats/dsda_signature.hpp"
 #include "stats/player_statistics.hpp"
@@ -34,5 +35,9 @@ struct DemoStatistics {
 // 4-byte records; one with no player present gives no player. Fails with read_failed or
 // length_failed.
 Outcome<DemoStatistics> read_demo_statistics(platform::OpenFile& file);
+// The same from the header already read from the file's start, in the format recognised of it.
+Outcome<DemoStatistics> read_demo_statistics(platform::OpenFile& file,
+                                             const demo::HeaderBytes& header,
+                                             const demo::HeaderFormat& format);
 
 }  // namespace veldrix::stats

@@ -253,7 +253,8 @@ TEST(Driver, SecondFormNotesAFailedReadInPlaceOfTheDemo) {
   const std::size_t reads_of_a = files.reads;
   const std::vector<std::string> b_alone = {"--stats", "b"};
   const std::string b_output = run_arguments_on(b_alone, files).output;
-  ASSERT_GT(reads_of_a, 2u);
+  // At least the report's read and the figures' read, each failed in turn below.
+  ASSERT_GE(reads_of_a, 2u);
 
   const std::vector<std::string> both = {"--stats", "a", "b"};
   for (std::size_t read = 0; read < reads_of_a; ++read) {

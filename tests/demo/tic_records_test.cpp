@@ -216,7 +216,8 @@ TEST(TicRecords, AReadThatFailsEndsTheRecordsAndComesBack) {
   Bytes demo = classic_header(109);
   for (int tic = 0; tic < 40000; ++tic) demo += short_record(tic % 100, 0, 0);
   demo += end_marker_byte;
-  for (const std::uint64_t unreadable : {std::uint64_t{5}, std::uint64_t{100000}}) {
+  // The first chunk's read and a later one; the header before the records is never read.
+  for (const std::uint64_t unreadable : {std::uint64_t{20}, std::uint64_t{100000}}) {
     const Read read = read_all(demo, unreadable);
     ASSERT_TRUE(read.failure) << unreadable;
     EXPECT_EQ(read.failure->kind, FailureKind::read_failed);
@@ -228,7 +229,7 @@ TEST(TicRecords, AReadThatFailsEndsTheRecordsAndComesBack) {
       ASSERT_EQ(read.records[i].forward, static_cast<int>(i % 100));
     }
   }
-  EXPECT_TRUE(read_all(demo, 5).records.empty());
+  EXPECT_TRUE(read_all(demo, 20).records.empty());
   EXPECT_GT(read_all(demo, 100000).records.size(), 10000u);
 }
 
