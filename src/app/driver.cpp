@@ -66,7 +66,7 @@ RunEnd report_on_file(std::optional<std::int16_t> warp_level, RunState& state,
     const Outcome<demo::RewriteOutcome> rewritten =
         demo::rewrite_demo_header(*file, {warp_level, line.view_requested});
     if (!rewritten) return failed(rewritten.failure());
-    state.header_rewritten = true;
+    state.header_rewritten = rewritten->written;
     return close_and_report(*file, rewritten->header, rewritten->before, warp_level.has_value(),
                             state, console);
   }

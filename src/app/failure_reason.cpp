@@ -27,6 +27,10 @@ std::string failure_reason(const RunFailure& failure) {
       return "a Doom 1.2 header has no viewing player";
     case FailureKind::map_beyond_episode:
       return "level " + failure.reason + " is beyond map 9 of an episode";
+    case FailureKind::header_cut:
+      return "the file ends inside its header";
+    case FailureKind::empty_file:
+      return "an empty file, not a demo";
     case FailureKind::wad_file:
       return "a WAD file, not a demo";
     case FailureKind::zdoom_demo:

@@ -32,31 +32,35 @@ Outcome<void> show_demo(const InputRequest& request, bool name_tic_lines, NamedD
   Outcome<std::unique_ptr<platform::OpenFile>> opened = open_named_demo(demo, files);
   if (!opened) return std::move(opened).failure();
   const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
-  Outcome<demo::DemoContents> contents = demo::read_demo_contents(*file);
-  if (!contents) return std::move(contents).failure();
-  // The statistics read on from the header read here; the report takes the rest.
-  const demo::HeaderBytes header_bytes = contents->header;
-  const demo::HeaderFormat format = contents->format;
-  const Outcome<demo::DemoHeader> header = demo::describe_demo(std::move(*contents));
-  if (!header) return header.failure();
-  if (request.stats) {
-    // The figures are read before the report is printed, so that a read that fails leaves
-    // nothing of the demo but its note.
-    const Outcome<stats::DemoStatistics> statistics =
-        stats::read_demo_statistics(*file, header_bytes, format);
-    if (!statistics) return statistics.failure();
-    console::print_report(console, {demo.shown, false, false}, *header, {});
-    console.print_text("", PrintEnding::end_line);
-    console::print_statistics(console, *statistics);
-  }
-  if (request.tics) {
-    // An empty line parts the tic lines from the figures' last table.
-    if (request.stats) {
-      console.print_text("", PrintEnding::end_line);
-    } else if (name_tic_lines) {
-      console.print_text("File Name   : " + demo.shown, PrintEnding::end_line);
+  if (!request.stats) {
+    // The tic lines alone are printed as the records are read.
+    console::TicLinePrinter printer(console,
+                                    name_tic_lines ? "File Name   : " + demo.shown : std::string());
+    const Outcome<demo::DemoContents> contents = demo::read_demo_contents(*file, &printer);
+    if (!contents) return contents.failure();
+    if (const Outcome<demo::DemoHeader> header = demo::describe_demo(*contents); !header) {
+      return header.failure();
     }
-    if (Outcome<demo::TicRecordsEnd> end = console::print_tic_lines(console, *file); !end) {
+    printer.print_title();
+    return file->close();
+  }
+  // The figures are read before the report is printed, so that a read that fails leaves nothing
+  // of the demo but its note.
+  stats::StatisticsTally tally;
+  const Outcome<demo::DemoContents> contents = demo::read_demo_contents(*file, &tally);
+  if (!contents) return contents.failure();
+  const Outcome<demo::DemoHeader> header = demo::describe_demo(*contents);
+  if (!header) return header.failure();
+  const stats::DemoStatistics statistics = tally.finish(*contents);
+  console::print_report(console, {demo.shown, false, false}, *header, {});
+  console.print_text("", PrintEnding::end_line);
+  console::print_statistics(console, statistics);
+  if (request.tics) {
+    // An empty line parts the tic lines from the figures' last table; the records are read a
+    // second time for them, after the report that needed the whole file.
+    console.print_text("", PrintEnding::end_line);
+    if (Outcome<demo::TicRecordsEnd> end = console::print_tic_lines(console, *file, *contents);
+        !end) {
       return std::move(end).failure();
     }
   }

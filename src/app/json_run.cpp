@@ -16,22 +16,30 @@ namespace veldrix::app {
 namespace {
 
 // The object of one demo, read whole before anything of it is printed; or the failure that
-// stopped it. The file is closed on every way out.
-Outcome<std::string> demo_object_line(NamedDemo& demo, platform::FileAccess& files) {
+// stopped it. The file is closed on every way out. The name the object gives is the spelling that
+// opened the file, or the name as typed when none did.
+struct DemoLine {
+  std::string file;
+  Outcome<std::string> line;
+};
+
+DemoLine demo_object_line(NamedDemo& demo, platform::FileAccess& files) {
   Outcome<std::unique_ptr<platform::OpenFile>> opened = open_named_demo(demo, files);
-  if (!opened) return std::move(opened).failure();
+  if (!opened) {
+    const platform::FileName& name = demo.name;
+    return {name.bare.empty() ? name.typed : name.bare, std::move(opened).failure()};
+  }
   const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
-  Outcome<demo::DemoContents> contents = demo::read_demo_contents(*file);
-  if (!contents) return std::move(contents).failure();
-  // The object takes the footer's lumps from the contents, which the report's decoding empties.
-  const Outcome<demo::DemoHeader> header = demo::describe_demo(demo::DemoContents(*contents));
-  if (!header) return header.failure();
-  const Outcome<stats::DemoStatistics> statistics =
-      stats::read_demo_statistics(*file, contents->header, contents->format);
-  if (!statistics) return statistics.failure();
-  const std::string path = file->found_as(demo.name);
-  if (Outcome<void> closed = file->close(); !closed) return std::move(closed).failure();
-  return json::demo_line(path, *contents, *header, *statistics);
+  std::string path = file->found_as(demo.name);
+  Outcome<stats::DemoReading> reading = stats::read_with_statistics(*file);
+  if (!reading) return {std::move(path), std::move(reading).failure()};
+  const Outcome<demo::DemoHeader> header = demo::describe_demo(reading->contents);
+  if (!header) return {std::move(path), header.failure()};
+  if (Outcome<void> closed = file->close(); !closed) {
+    return {std::move(path), std::move(closed).failure()};
+  }
+  std::string line = json::demo_line(path, reading->contents, *header, reading->statistics);
+  return {std::move(path), std::move(line)};
 }
 
 }  // namespace
@@ -41,12 +49,12 @@ int run_json_form(const InputRequest& request, console::ConsoleWriter& console,
   int status = exit_success;
   for (NamedDemo& demo : demos_named(request.names, files)) {
     // A file that fails gets an object that says why, and the next is read all the same.
-    if (const Outcome<std::string> line = demo_object_line(demo, files)) {
-      console.print_bytes(*line);
+    if (const DemoLine object = demo_object_line(demo, files); object.line) {
+      console.print_bytes(*object.line);
     } else {
-      const std::string reason = failure_reason(line.failure());
+      const std::string reason = failure_reason(object.line.failure());
       diagnostics.write(diagnostic_line(demo.shown, reason));
-      console.print_bytes(json::failure_line(demo.name.typed, reason));
+      console.print_bytes(json::failure_line(object.file, reason));
       status = exit_failure;
     }
   }

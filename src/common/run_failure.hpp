@@ -21,6 +21,8 @@ enum class FailureKind {
   unknown_format_rewrite,  // a header no format claims cannot be rewritten
   no_viewer_in_header,     // -VIEW on a Doom 1.2 header, which stores no viewing player
   map_beyond_episode,      // -WARP past map 9 on a demo of Doom, whose episodes have 9 maps
+  header_cut,              // the file ends before its header does
+  empty_file,              // a file of no bytes
   // Files that are no demo at all.
   wad_file,
   zdoom_demo,

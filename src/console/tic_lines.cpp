@@ -79,10 +79,33 @@ std::string tic_line(const demo::TicRecord& record, const demo::TicLayout& layou
   return line;
 }
 
+void TicLinePrinter::begin(const demo::TicLayout& layout) {
+  layout_ = layout;
+  print_title();
+}
+
+void TicLinePrinter::print_title() {
+  if (title_.empty()) return;
+  console_.print_text(title_, PrintEnding::end_line);
+  title_.clear();
+}
+
+void TicLinePrinter::tic(std::span<const demo::TicRecord> records) {
+  for (const demo::TicRecord& record : records) {
+    console_.print_text(tic_line(record, layout_), PrintEnding::end_line);
+  }
+}
+
 Outcome<demo::TicRecordsEnd> print_tic_lines(ConsoleWriter& console, platform::OpenFile& file) {
-  demo::HeaderBytes header;
-  if (Outcome<void> read = file.read_at(0, header); !read) return std::move(read).failure();
-  const demo::TicLayout layout = demo::tic_layout(header, demo::recognise_format(header));
+  TicLinePrinter printer(console);
+  Outcome<demo::DemoContents> contents = demo::read_demo_contents(file, &printer);
+  if (!contents) return std::move(contents).failure();
+  return contents->records;
+}
+
+Outcome<demo::TicRecordsEnd> print_tic_lines(ConsoleWriter& console, platform::OpenFile& file,
+                                             const demo::DemoContents& contents) {
+  const demo::TicLayout layout = demo::tic_layout(contents.header, contents.format);
   return demo::read_tic_records(file, layout, [&](const demo::TicRecord& record) {
     console.print_text(tic_line(record, layout), PrintEnding::end_line);
   });

@@ -15,6 +15,7 @@
 
 #include "common/outcome.hpp"
 #include "console/console_writer.hpp"
+#include "demo/header_reading.hpp"
 #include "demo/tic_records.hpp"
 #include "platform/open_file.hpp"
 
@@ -22,8 +23,29 @@ namespace veldrix::console {
 
 std::string tic_line(const demo::TicRecord& record, const demo::TicLayout& layout);
 
-// Reads the header and prints the line of every record; gives where the records ended. Fails with
-// read_failed or length_failed, the lines of the records read before the failure printed.
+// Prints the line of every record a reading hands on, as it comes, after a title line when it
+// has one: printed once the records are reached, or by print_title().
+class TicLinePrinter final : public demo::TicSink {
+ public:
+  explicit TicLinePrinter(ConsoleWriter& console, std::string title = {})
+      : console_(console), title_(std::move(title)) {}
+
+  void begin(const demo::TicLayout& layout) override;
+  void tic(std::span<const demo::TicRecord> records) override;
+  void print_title();
+
+ private:
+  ConsoleWriter& console_;
+  std::string title_;
+  demo::TicLayout layout_;
+};
+
+// Reads the demo, printing the line of every record; gives where the records ended. Fails as the
+// reading does, the lines of the records read before the failure printed.
 Outcome<demo::TicRecordsEnd> print_tic_lines(ConsoleWriter& console, platform::OpenFile& file);
+
+// The lines of a demo whose reading already gave its contents, the records read again.
+Outcome<demo::TicRecordsEnd> print_tic_lines(ConsoleWriter& console, platform::OpenFile& file,
+                                             const demo::DemoContents& contents);
 
 }  // namespace veldrix::console

@@ -2,14 +2,23 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <span>
+#include <string_view>
+#include <vector>
 
+#include "demo/byte_stream.hpp"
 #include "demo/foreign_file.hpp"
 #include "demo/playing_time.hpp"
 
 namespace veldrix::demo {
 
 namespace {
+
+// A file no longer than this is read in one piece; of a longer one, the second form reads as much
+// of its end first, where a footer with a signature to check would stand.
+constexpr std::size_t footer_window = 16384;
+constexpr std::size_t whole_read = largest_header_size + footer_window;
 
 // A field the format does not store reads as 0.
 std::int16_t field(const HeaderBytes& header, std::optional<std::size_t> offset) {
@@ -54,7 +63,7 @@ std::optional<std::string> format_text(const HeaderFormat& format,
 }  // namespace
 
 DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
-                         std::optional<DemoFooter> footer) {
+                         const DemoFooter* footer) {
   DemoHeader decoded;
   if (format.version) decoded.version = header[*format.version];
   // The skill is the one field decoded to the number shown (byte 0 is skill 1): the report's
@@ -71,88 +80,191 @@ DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
   if (format.recognised && format.deathmatch) decoded.deathmatch = header[*format.deathmatch];
 
   // The footer of a header no family claims is used for its tics alone.
-  if (!format.recognised || !footer) {
+  if (!format.recognised || footer == nullptr) {
     decoded.format = format_text(format, std::nullopt);
     return decoded;
   }
-  const CommandLineSettings settings =
-      read_command_line(footer->command_line ? std::string_view(*footer->command_line) : "");
+  const CommandWords& words = footer->words;
   // A header that stores no switches is played with those of the footer's command line.
-  if (!format.respawn) decoded.respawn = settings.respawn;
-  if (!format.fast) decoded.fast = settings.fast;
-  if (!format.no_monsters) decoded.no_monsters = settings.no_monsters;
-  decoded.format = format_text(format, settings.complevel);
-  decoded.recorded_by = std::move(footer->port_name);
-  decoded.command_line = std::move(footer->command_line);
+  if (!format.respawn) decoded.respawn = words.respawn;
+  if (!format.fast) decoded.fast = words.fast;
+  if (!format.no_monsters) decoded.no_monsters = words.no_monsters;
+  decoded.format = format_text(format, words.complevel);
+  decoded.recorded_by = footer->port_name;
+  decoded.command_line = footer->command_line;
   return decoded;
 }
 
-Outcome<DemoContents> read_demo_contents(platform::OpenFile& file) {
+namespace {
+
+// Whether a FEATURES lump may stand in bytes: the name of its directory entry.
+bool may_name_features(std::span<const std::uint8_t> bytes) {
+  constexpr std::string_view name = "FEATURES";
+  return std::search(bytes.begin(), bytes.end(), name.begin(), name.end()) != bytes.end();
+}
+
+// The bytes from the stream's offset to the end of the file, count of them: in the stream's
+// buffer when they fit, else gathered into store.
+std::span<const std::uint8_t> rest_of_file(ByteStream& stream, std::uint64_t count,
+                                           std::vector<std::uint8_t>& store) {
+  if (count <= ByteStream::capacity) return stream.ahead(static_cast<std::size_t>(count));
+  store.reserve(static_cast<std::size_t>(count));
+  while (store.size() < count) {
+    const std::span<const std::uint8_t> bytes = stream.ahead(1);
+    if (bytes.empty()) break;
+    store.insert(store.end(), bytes.begin(), bytes.end());
+    stream.consume(bytes.size());
+  }
+  return store;
+}
+
+// The file's bytes from its start through last, hashed: for a signature that was not foreseen
+// when the records were read, a second read of them.
+Outcome<Md5> hash_through(platform::OpenFile& file, std::uint64_t length, std::uint64_t last) {
+  Md5 hash;
+  ByteStream stream(file, length, 0, {}, {});
+  stream.hash_into(hash, last + 1);
+  stream.skip(last + 1);
+  stream.flush_hash();
+  if (stream.failure()) return *stream.failure();
+  return hash;
+}
+
+}  // namespace
+
+Outcome<DemoContents> read_demo_contents(platform::OpenFile& file, TicSink* records) {
   const Outcome<std::uint64_t> file_length = file.length();
   if (!file_length) return file_length.failure();
   DemoContents contents;
   contents.length = *file_length;
   const std::uint64_t length = contents.length;
 
-  std::array<std::uint8_t, largest_header_size + footer_window> buffer;  // filled as far as read
+  // The file's start: the whole of a small file, else as far as the largest header reaches.
+  std::array<std::uint8_t, whole_read> start;  // filled as far as read
+  const auto head = std::span(start).first(
+      static_cast<std::size_t>(length <= whole_read ? length : largest_header_size));
+  if (Outcome<void> read = file.read_at(0, head); !read) return std::move(read).failure();
   HeaderBytes& header = contents.header;
-  FileTail tail;
-  if (length <= buffer.size()) {
-    const auto whole = std::span(buffer).first(static_cast<std::size_t>(length));
-    if (Outcome<void> read = file.read_at(0, whole); !read) return std::move(read).failure();
-    std::copy_n(whole.begin(), std::min(whole.size(), header.size()), header.begin());
-    tail.bytes = whole;
-  } else {
-    if (Outcome<void> read = file.read_at(0, header); !read) return std::move(read).failure();
-    const auto window = std::span(buffer).first(footer_window);
-    tail.offset = length - footer_window;
-    if (Outcome<void> read = file.read_at(tail.offset, window); !read) {
-      return std::move(read).failure();
-    }
-    tail.bytes = window;
-  }
+  std::copy_n(head.begin(), std::min(head.size(), header.size()), header.begin());
   if (const std::optional<FailureKind> foreign = foreign_file_kind(header, length)) {
     return RunFailure{*foreign};
   }
-  if (!tail.bytes.empty()) contents.last_byte = tail.bytes.back();
-
   contents.format = recognise_format(header);
   const HeaderFormat& format = contents.format;
   contents.players = count_players(header, format);
-  if (contents.players == 0) return contents;
-  const std::uint64_t tic_size = format.record_size * static_cast<std::uint64_t>(contents.players);
-  Outcome<std::optional<DemoFooter>> footer =
-      format.stored_marker ? footer_after_marker(file, length, tail, *format.stored_marker)
-                           : find_footer(file, length, tail, format.header_end, tic_size);
-  if (!footer) return std::move(footer).failure();
-  contents.footer = std::move(*footer);
+  contents.header_cut = length < format.header_end;
+  if (contents.players == 0 || contents.header_cut) return contents;
+
+  // The statistics read the file's last part first, to know whether to hash the records.
+  std::array<std::uint8_t, footer_window> end_bytes;  // filled as far as read
+  KnownBytes tail;
+  if (records != nullptr && length > head.size()) {
+    tail.offset = std::max<std::uint64_t>(head.size(), length - footer_window);
+    tail.bytes = std::span(end_bytes).first(static_cast<std::size_t>(length - tail.offset));
+    if (Outcome<void> read =
+            file.read_at(tail.offset, std::span(end_bytes).first(tail.bytes.size()));
+        !read) {
+      return std::move(read).failure();
+    }
+  }
+  const bool hashing =
+      records != nullptr && may_name_features(tail.bytes.empty() ? head : tail.bytes);
+  Md5 hash;
+
+  const std::uint64_t records_from = format.header_end;
+  const std::optional<std::uint64_t> stored = format.stored_marker;
+  // Without the records to read, a stored marker is all that is looked at.
+  const std::uint64_t from = records == nullptr && stored ? *stored : records_from;
+  ByteStream stream(file, length, from, {head, 0}, tail);
+  if (hashing) {
+    hash.update(head.first(static_cast<std::size_t>(records_from)));
+    stream.hash_into(hash, stored ? *stored + 1 : std::numeric_limits<std::uint64_t>::max());
+  }
+  if (records != nullptr) {
+    contents.records = step_records(stream, tic_layout(header, format), *records);
+  } else if (!stored) {
+    contents.records = find_records_end(stream, length, records_from, format.record_size,
+                                        static_cast<std::size_t>(contents.players));
+  }
+  if (stream.failure()) return *stream.failure();
+
+  // After a DSDA prefix the marker is the one it stores, when that byte is a marker.
+  if (stored) {
+    contents.records.marker.reset();
+  }
+  // Records read past the stored marker: from its byte on the file is read again.
+  std::optional<ByteStream> again;
+  if (stored && *stored < length && stream.offset() > *stored) {
+    stream.end_hash();
+    again.emplace(file, length, *stored, KnownBytes{head, 0}, tail);
+  }
+  ByteStream& on = again ? *again : stream;
+  if (stored && *stored < length) {
+    on.skip(*stored - on.offset());
+    const std::span<const std::uint8_t> byte = on.ahead(1);
+    if (on.failure()) return *on.failure();
+    if (!byte.empty() && byte[0] == end_marker) contents.records.marker = *stored;
+  }
+  const std::optional<std::uint64_t> marker = contents.records.marker;
+  if (!marker) return contents;
+
+  // The marker is the last byte hashed; the footer is every byte after it.
+  on.consume(1);
+  on.end_hash();
+  const std::uint64_t rest = length - *marker - 1;
+  if (rest == 0 || rest > largest_footer) return contents;
+  std::vector<std::uint8_t> store;
+  const std::span<const std::uint8_t> bytes = rest_of_file(on, rest, store);
+  if (on.failure()) return *on.failure();
+  contents.footer = read_footer(bytes.first(std::min<std::size_t>(bytes.size(), rest)), *marker);
   // Only a demo of a known format is taken to end in the text Woof writes after it.
   if (!format.recognised && contents.footer && contents.footer->kind == FooterKind::text) {
     contents.footer.reset();
   }
+  if (records != nullptr && contents.footer && contents.footer->features) {
+    if (!hashing) {
+      Outcome<Md5> rehashed = hash_through(file, length, *marker);
+      if (!rehashed) return std::move(rehashed).failure();
+      hash = *rehashed;
+    }
+    contents.hash = hash;
+  }
   return contents;
 }
 
-Outcome<DemoHeader> describe_demo(DemoContents&& contents) {
-  if (contents.players == 0) return RunFailure{FailureKind::no_player_present};
+Outcome<DemoHeader> describe_demo(const DemoContents& contents) {
+  if (contents.length == 0) return RunFailure{FailureKind::empty_file};
+  if (contents.players == 0) {
+    return RunFailure{contents.header_cut ? FailureKind::header_cut
+                                          : FailureKind::no_player_present};
+  }
   const HeaderFormat& format = contents.format;
+  const DemoFooter* footer = contents.footer ? &*contents.footer : nullptr;
+  DemoHeader decoded = decode_header(contents.header, format, footer);
+  if (contents.header_cut) {
+    decoded.warnings.emplace_back("the file ends inside its header");
+    return decoded;
+  }
   const std::uint64_t tic_size = format.record_size * static_cast<std::uint64_t>(contents.players);
-  const std::optional<std::uint64_t> marker =
-      contents.footer ? std::optional<std::uint64_t>(contents.footer->marker) : std::nullopt;
-  DemoHeader decoded = decode_header(contents.header, format, std::move(contents.footer));
+  const std::optional<std::uint64_t> marker = contents.records.marker;
+  // The file goes on after its marker with no footer there: bytes the engines never read.
+  const bool read_past = marker && !footer && *marker + 1 < contents.length;
   if (format.stored_tics) {
     decoded.tics = *format.stored_tics;
-  } else if (marker) {
+  } else if (marker && !read_past) {
     decoded.tics = tics_before_marker(*marker, format.header_end, tic_size);
   } else {
-    decoded.tics = tics_from_length(contents.length, format.header_end, tic_size);
+    decoded.tics =
+        std::max<std::int64_t>(0, tics_from_length(contents.length, format.header_end, tic_size));
   }
   decoded.seconds = seconds_from_tics(decoded.tics);
-  // A demo that was cut short ends without its marker. A DSDA prefix says where its marker is.
-  const bool ends_in_marker =
-      contents.last_byte == end_marker && contents.length > format.header_end;
-  if (format.recognised && !marker && format.prefix != HeaderPrefix::dsda && !ends_in_marker) {
+  if (!format.recognised) return decoded;
+  if (!marker) {
     decoded.warnings.emplace_back("no end marker: the demo may be cut short");
+  } else if (read_past && !format.stored_tics) {
+    decoded.warnings.push_back(
+        "the engines stop at the end marker after " +
+        std::to_string(tics_before_marker(*marker, format.header_end, tic_size)) + " tics");
   }
   return decoded;
 }
@@ -160,7 +272,7 @@ Outcome<DemoHeader> describe_demo(DemoContents&& contents) {
 Outcome<DemoHeader> read_demo_header(platform::OpenFile& file) {
   Outcome<DemoContents> contents = read_demo_contents(file);
   if (!contents) return std::move(contents).failure();
-  return describe_demo(std::move(*contents));
+  return describe_demo(*contents);
 }
 
 }  // namespace veldrix::demo

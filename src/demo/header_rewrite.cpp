@@ -96,9 +96,7 @@ Outcome<bool> write_changes(platform::OpenFile& file, const HeaderBytes& before,
 // past the first, or a Doom IWAD named on the footer's command line.
 bool plainly_doom(const DemoContents& contents) {
   if (contents.format.doom_only || contents.header[contents.format.episode] > 1) return true;
-  const std::optional<DemoFooter>& footer = contents.footer;
-  return footer && footer->command_line &&
-         names_doom_iwad(read_command_line(*footer->command_line));
+  return contents.footer && names_doom_iwad(contents.footer->words);
 }
 
 // The refusal of a rewrite that request cannot make of contents, before anything is written.
@@ -108,6 +106,8 @@ std::optional<RunFailure> refusal(const DemoContents& contents, const RewriteReq
     return RunFailure{FailureKind::level_not_storable};
   }
   if (request.new_map == 0) return RunFailure{FailureKind::level_zero};
+  if (contents.length == 0) return RunFailure{FailureKind::empty_file};
+  if (contents.header_cut) return RunFailure{FailureKind::header_cut};
   if (contents.players == 0) return RunFailure{FailureKind::no_player_present};
   if (!format.recognised) {
     // A header no family claims is read with the 13-byte layout, which has its version byte.
@@ -157,9 +157,9 @@ Outcome<RewriteOutcome> rewrite_demo_header(platform::OpenFile& file,
   if (!changed) return changed.failure();
   contents.header = rewritten;
   const bool signed_by_dsda = contents.footer && contents.footer->has_features;
-  Outcome<DemoHeader> described = describe_demo(std::move(contents));
+  Outcome<DemoHeader> described = describe_demo(contents);
   if (!described) return std::move(described).failure();
-  RewriteOutcome outcome{before, std::move(*described)};
+  RewriteOutcome outcome{before, std::move(*described), *changed};
   if (*changed && signed_by_dsda) {
     outcome.header.warnings.emplace_back("patched: its DSDA signature no longer verifies");
   }

@@ -27,14 +27,16 @@ struct RewriteResult {
 struct RewriteOutcome {
   RewriteResult before;
   DemoHeader header;
+  bool written = false;  // whether any byte changed, and so was written
 };
 
 // Writes the new map (-WARP) and the next present player as the viewer (-VIEW) into the header,
 // in the places of its own format, the file taking its exclusive lock first; only the bytes that
 // change are written, in one read-modify-write. Refuses before anything is written, in this
-// order: a file that is no demo; a level that is no map (0, negative or above 255); a header with
-// no player present; a header no format claims; a map past 9 on a demo of Doom; and -VIEW on a
-// header that stores no viewer. Fails too when the file cannot be locked, read or written.
+// order: a file that is no demo; a level that is no map (0, negative or above 255); a file that
+// ends inside its header; a header with no player present; a header no format claims; a map past 9
+// on a demo of Doom; and -VIEW on a header that stores no viewer. Fails too when the file cannot be
+// locked, read or written.
 Outcome<RewriteOutcome> rewrite_demo_header(platform::OpenFile& file,
                                             const RewriteRequest& request);
 

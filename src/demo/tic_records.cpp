@@ -1,6 +1,7 @@
 #include "demo/tic_records.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -17,75 +18,6 @@ constexpr std::size_t key_frame_length_size = 4;
 // A longtics record, its action byte, two slot bytes and a pitch.
 constexpr std::size_t largest_record = 5 + 1 + 1 + 1 + 2;
 constexpr std::size_t largest_tic = largest_record * player_slots;
-constexpr std::size_t chunk_size = 64 * 1024;
-
-// The file read from an offset on in chunks, one buffer for the whole read: a tic is parsed from
-// the bytes ahead and then consumed. A read that fails ends the stream: nothing is ahead from then
-// on, and the failure is kept for the reader to give back.
-class ByteStream {
- public:
-  ByteStream(platform::OpenFile& file, std::uint64_t length, std::uint64_t from)
-      : file_(file),
-        length_(length),
-        buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(buffer_size)),
-        start_(from) {}
-
-  // The bytes ahead: at least want of them (want <= largest_tic) unless the file ends first.
-  std::span<const std::uint8_t> ahead(std::size_t want) {
-    if (end_ - at_ < want) refill();
-    return bytes().subspan(at_, end_ - at_);
-  }
-
-  void consume(std::size_t count) { at_ += count; }
-
-  // Passes over count bytes, as many as the buffer holds at a time; false when the file ends
-  // first.
-  bool skip(std::uint64_t count) {
-    while (count > 0) {
-      const std::span<const std::uint8_t> bytes = ahead(1);
-      if (bytes.empty()) return false;
-      const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(count, bytes.size()));
-      consume(step);
-      count -= step;
-    }
-    return true;
-  }
-
-  std::uint64_t offset() const { return start_ + at_; }
-
-  // The read that ended the stream, if one did.
-  const std::optional<RunFailure>& failure() const { return failure_; }
-
- private:
-  static constexpr std::size_t buffer_size = chunk_size + largest_tic;
-
-  std::span<std::uint8_t> bytes() const { return std::span(buffer_.get(), buffer_size); }
-
-  void refill() {
-    std::copy(buffer_.get() + at_, buffer_.get() + end_, buffer_.get());
-    start_ += at_;
-    end_ -= at_;
-    at_ = 0;
-    const std::uint64_t read_from = start_ + end_;
-    if (failure_ || read_from >= length_) return;
-    const auto count =
-        static_cast<std::size_t>(std::min<std::uint64_t>(buffer_size - end_, length_ - read_from));
-    if (Outcome<void> read = file_.read_at(read_from, bytes().subspan(end_, count)); !read) {
-      failure_ = std::move(read).failure();
-      end_ = 0;  // nothing more is ahead
-      return;
-    }
-    end_ += count;
-  }
-
-  platform::OpenFile& file_;
-  std::uint64_t length_;
-  std::unique_ptr<std::uint8_t[]> buffer_;
-  std::optional<RunFailure> failure_;
-  std::uint64_t start_ = 0;  // the file offset of buffer_[0]
-  std::size_t at_ = 0;       // the next byte to parse
-  std::size_t end_ = 0;      // past the last byte read
-};
 
 std::int16_t little_endian_16(const std::uint8_t* bytes) {
   return static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
@@ -156,20 +88,10 @@ TicLayout tic_layout(const HeaderBytes& header, const HeaderFormat& format) {
   return layout;
 }
 
-Outcome<TicRecordsEnd> read_tic_records(platform::OpenFile& file, const TicLayout& layout,
-                                        const RecordVisitor& visit) {
-  const Outcome<std::uint64_t> length = file.length();
-  if (!length) return length.failure();
-  // The records start where the header ends: nothing before is read.
-  ByteStream stream(file, *length, layout.records_from);
-  const auto ended = [&](const TicRecordsEnd& end) -> Outcome<TicRecordsEnd> {
-    if (stream.failure()) return *stream.failure();
-    return end;
-  };
+TicRecordsEnd step_records(ByteStream& stream, const TicLayout& layout, TicSink& sink) {
   TicRecordsEnd end;
-  if (layout.players() == 0 || (layout.key_frame && !skip_key_frame(stream))) {
-    return ended(end);
-  }
+  sink.begin(layout);
+  if (layout.players() == 0 || (layout.key_frame && !skip_key_frame(stream))) return end;
   // The present slots in order, and a record of each one's on this tic.
   std::array<std::uint8_t, player_slots> slots{};
   std::size_t players = 0;
@@ -183,20 +105,61 @@ Outcome<TicRecordsEnd> read_tic_records(platform::OpenFile& file, const TicLayou
     for (std::size_t i = 0; i < players; ++i) {
       if (at < bytes.size() && bytes[at] == end_marker) {
         end.marker = stream.offset() + at;
-        stream.consume(at + 1);
-        return ended(end);
+        stream.consume(at);
+        return end;
       }
       TicRecord& record = tic[i];
       const std::size_t size = parse_record(bytes.subspan(at), layout, record);
-      if (size == 0) return ended(end);
+      if (size == 0) return end;
       record.tic = end.tics;
       record.player = slots[i];
       at += size;
     }
     stream.consume(at);
-    for (std::size_t i = 0; i < players; ++i) visit(tic[i]);
+    sink.tic(std::span(tic).first(players));
     ++end.tics;
   }
+}
+
+TicRecordsEnd find_records_end(ByteStream& stream, std::uint64_t length, std::uint64_t records_from,
+                               std::size_t record_size, std::size_t players) {
+  TicRecordsEnd end;
+  const std::uint64_t tic_size = std::uint64_t{record_size} * players;
+  while (true) {
+    const std::span<const std::uint8_t> bytes = stream.ahead(1);
+    if (bytes.empty()) break;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      const void* found = std::memchr(bytes.data() + at, end_marker, bytes.size() - at);
+      if (found == nullptr) break;
+      at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - bytes.data());
+      const std::uint64_t marker = stream.offset() + at;
+      if ((marker - records_from) % record_size != 0) continue;
+      stream.consume(at);
+      end.marker = marker;
+      end.tics = (marker - records_from) / tic_size;
+      return end;
+    }
+    stream.consume(bytes.size());
+  }
+  end.tics = length > records_from ? (length - records_from) / tic_size : 0;
+  return end;
+}
+
+Outcome<TicRecordsEnd> read_tic_records(platform::OpenFile& file, const TicLayout& layout,
+                                        const RecordVisitor& visit) {
+  const Outcome<std::uint64_t> length = file.length();
+  if (!length) return length.failure();
+  ByteStream stream(file, *length, layout.records_from, {}, {});
+  struct Visitor final : TicSink {
+    explicit Visitor(const RecordVisitor& v) : visit(v) {}
+    void tic(std::span<const TicRecord> records) override {
+      for (const TicRecord& record : records) visit(record);
+    }
+    const RecordVisitor& visit;
+  } visitor(visit);
+  const TicRecordsEnd end = step_records(stream, layout, visitor);
+  if (stream.failure()) return *stream.failure();
+  return end;
 }
 
 }  // namespace veldrix::demo

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "common/outcome.hpp"
+#include "demo/byte_stream.hpp"
 #include "demo/header_format.hpp"
 #include "platform/open_file.hpp"
 
@@ -65,13 +67,33 @@ struct TicRecordsEnd {
   std::optional<std::uint64_t> marker;
 };
 
+// What is done with the records of each whole tic, present players in slot order.
+class TicSink {
+ public:
+  // Before the first tic: the layout the records are read in.
+  virtual void begin(const TicLayout& /*layout*/) {}
+  virtual void tic(std::span<const TicRecord> records) = 0;
+
+ protected:
+  ~TicSink() = default;
+};
+
+// Hands every whole tic's records to sink, from the stream's offset (the records' start) on. A
+// marker (0x80) counts where any player's record would start, and is left ahead in the stream;
+// the records of a tic it cuts short are not handed on. A read that failed is the stream's.
+TicRecordsEnd step_records(ByteStream& stream, const TicLayout& layout, TicSink& sink);
+
+// Where the records of a layout whose records are all record_size bytes end, from the stream's
+// offset (records_from) on, found without decoding them: the first marker at the start of a
+// record, which is left ahead in the stream; else the file's last whole tic.
+TicRecordsEnd find_records_end(ByteStream& stream, std::uint64_t length, std::uint64_t records_from,
+                               std::size_t record_size, std::size_t players);
+
 using RecordVisitor = std::function<void(const TicRecord&)>;
 
-// Hands every record of every whole tic to visit, tic by tic in slot order. The file is read in
-// chunks of a fixed size, so memory stays the same whatever the demo's length. A marker (0x80)
-// counts where any player's record would start; the records of a tic it cuts short are not
-// handed on. Fails with read_failed or length_failed, no record being handed on after a read
-// that failed.
+// Steps the records of a file read from its header's end, handing each record to visit: for a
+// second look at records already read once. Memory stays the same whatever the demo's length.
+// Fails with read_failed or length_failed, no record being handed on after a read that failed.
 Outcome<TicRecordsEnd> read_tic_records(platform::OpenFile& file, const TicLayout& layout,
                                         const RecordVisitor& visit);
 

@@ -7,7 +7,6 @@
 #include "console/report.hpp"
 #include "demo/demo_footer.hpp"
 #include "demo/header_format.hpp"
-#include "json/command_words.hpp"
 #include "json/json_writer.hpp"
 #include "json/player_object.hpp"
 #include "json/two_decimals.hpp"
@@ -49,9 +48,7 @@ void write_format(JsonWriter& json, const demo::DemoContents& contents,
                   const demo::DemoHeader& header) {
   const demo::HeaderFormat& format = contents.format;
   std::optional<std::string> footer_level;
-  if (format.recognised && contents.footer && contents.footer->command_line) {
-    footer_level = demo::read_command_line(*contents.footer->command_line).complevel;
-  }
+  if (format.recognised && contents.footer) footer_level = contents.footer->words.complevel;
   json.begin_object();
   format.recognised ? json.key("name").string(format.name) : json.key("name").null();
   json.key("version").optional_integer(header.version);
@@ -86,9 +83,7 @@ void write_present_players(JsonWriter& json, const demo::DemoContents& contents)
 
 void write_footer(JsonWriter& json, const std::optional<demo::DemoFooter>& footer) {
   if (!footer) return json.null();
-  const std::string_view line =
-      footer->command_line ? std::string_view(*footer->command_line) : std::string_view();
-  const CommandWords words = split_command_line(line);
+  const demo::CommandWords& words = footer->words;
   json.begin_object();
   json.key("kind").string(footer->kind == demo::FooterKind::pwad ? "pwad" : "text");
   json.key("port").optional_string(footer->port_name);
@@ -96,7 +91,7 @@ void write_footer(JsonWriter& json, const std::optional<demo::DemoFooter>& foote
   json.key("iwad").optional_string(words.iwad);
   json.key("files").strings(words.files);
   json.key("deh").strings(words.deh);
-  json.key("complevel").optional_string(demo::read_command_line(line).complevel);
+  json.key("complevel").optional_string(words.complevel);
   json.key("options").strings(words.options);
   json.key("lumps").strings(footer->lump_names);
   json.end_object();
@@ -161,6 +156,7 @@ std::string demo_line(std::string_view file, const demo::DemoContents& contents,
                                  : json.key("viewer").null();
   json.key("tics").integer(header.tics);
   json.key("seconds").fraction(two_decimals(static_cast<double>(header.tics) / tics_per_second));
+  json.key("tics_played").integer(statistics.tics);
   json.key("end_marker").boolean(statistics.marker.has_value());
   write_footer(json.key("footer"), contents.footer);
   write_signature(json.key("signature"), statistics.signature);

@@ -1,14 +1,17 @@
 // What a whole demo's input shows: every present player's figures, whether the player looked up
-// or down, and dsda-doom's signature. One pass over the records, and one more over the bytes of a
-// demo with a signature to check; memory the same whatever its length.
+// or down, and dsda-doom's signature. The figures are tallied as the demo's one reading hands on
+// each tic; memory the same whatever its length.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "common/outcome.hpp"
-#include "demo/header_format.hpp"
+#include "demo/header_reading.hpp"
+#include "demo/tic_records.hpp"
 #include "platform/open_file.hpp"
 #include "stats/dsda_signature.hpp"
 #include "stats/player_statistics.hpp"
@@ -30,14 +33,35 @@ struct DemoStatistics {
   DsdaSignature signature;
 };
 
-// Reads the header, every record and the footer right after the marker (with a DSDA prefix, the
-// marker it stores, as dsda-doom does). A file no family claims is read as a 13-byte header with
-// 4-byte records; one with no player present gives no player. Fails with read_failed or
-// length_failed.
+// Tallies each present player's records as the reading hands them on. Made before the reading,
+// from the header it will read; finish() then gives the figures.
+class StatisticsTally final : public demo::TicSink {
+ public:
+  StatisticsTally() = default;
+  StatisticsTally(const StatisticsTally&) = delete;
+  StatisticsTally& operator=(const StatisticsTally&) = delete;
+
+  void begin(const demo::TicLayout& layout) override;
+  void tic(std::span<const demo::TicRecord> records) override;
+
+  // The figures of the demo that contents were read from, with this tally as their sink.
+  DemoStatistics finish(const demo::DemoContents& contents);
+
+ private:
+  DemoStatistics statistics_;
+  std::vector<PlayerTally> tallies_;
+  std::array<std::size_t, demo::player_slots> tally_of_{};
+  bool begun_ = false;
+};
+
+// Reads the demo once with a tally, then gives both. Fails as the reading does.
+struct DemoReading {
+  demo::DemoContents contents;
+  DemoStatistics statistics;
+};
+Outcome<DemoReading> read_with_statistics(platform::OpenFile& file);
+
+// The statistics alone.
 Outcome<DemoStatistics> read_demo_statistics(platform::OpenFile& file);
-// The same from the header already read from the file's start, in the format recognised of it.
-Outcome<DemoStatistics> read_demo_statistics(platform::OpenFile& file,
-                                             const demo::HeaderBytes& header,
-                                             const demo::HeaderFormat& format);
 
 }  // namespace veldrix::stats

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "stats/md5.hpp"
+#include "common/md5.hpp"
 
 namespace veldrix::stats {
 

@@ -94,7 +94,7 @@ TEST(Driver, FailuresEndInTheTrapWithTheNameAsItStoodAndTellWhy) {
       {"GAME -WARP 33",
        "GAME -WARP 33\r\nError: Level number too high: 33\r\n\r\n" + std::string(usage_screen),
        "GAME: level 33 is higher than 32"},
-      {"empty", trap_for("EMPTY.LMP"), "EMPTY.LMP: no player present in the header"},
+      {"empty", trap_for("EMPTY.LMP"), "EMPTY.LMP: an empty file, not a demo"},
       {"locked -view", trap_for("LOCKED.LMP"), "LOCKED.LMP: Permission denied"},
       {"later -view", trap_for("LATER.LMP"),
        "LATER.LMP: unknown header format (version 203) cannot be rewritten"},
@@ -253,8 +253,8 @@ TEST(Driver, SecondFormNotesAFailedReadInPlaceOfTheDemo) {
   const std::size_t reads_of_a = files.reads;
   const std::vector<std::string> b_alone = {"--stats", "b"};
   const std::string b_output = run_arguments_on(b_alone, files).output;
-  // At least the report's read and the figures' read, each failed in turn below.
-  ASSERT_GE(reads_of_a, 2u);
+  // One reading of a small file is one read: each read is failed in turn below.
+  ASSERT_GE(reads_of_a, 1u);
 
   const std::vector<std::string> both = {"--stats", "a", "b"};
   for (std::size_t read = 0; read < reads_of_a; ++read) {

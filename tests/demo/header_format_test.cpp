@@ -128,7 +128,7 @@ TEST(HeaderFormat, EveryFamilyIsReadInItsOwnLayout) {
     EXPECT_TRUE(format.recognised) << c.what;
     EXPECT_EQ(format.header_end, c.header_end) << c.what;
     EXPECT_EQ(format.record_size, c.record_size) << c.what;
-    const DemoHeader decoded = decode_header(c.header, format, std::nullopt);
+    const DemoHeader decoded = decode_header(c.header, format, nullptr);
     EXPECT_EQ(decoded.format, c.format) << c.what;
     EXPECT_EQ(decoded.version, c.version) << c.what;
     EXPECT_EQ(decoded.skill_number, 4) << c.what;
@@ -151,7 +151,7 @@ TEST(HeaderFormat, TheDoom12HeaderHasNoVersionSwitchesOrViewer) {
     const HeaderFormat format = recognise_format(header);
     EXPECT_FALSE(format.console_player);
     EXPECT_EQ(format.header_end, 7u);
-    const DemoHeader decoded = decode_header(header, format, std::nullopt);
+    const DemoHeader decoded = decode_header(header, format, nullptr);
     EXPECT_EQ(decoded.version, std::nullopt);
     EXPECT_EQ(decoded.format, "Doom 1.2, complevel 0");
     EXPECT_EQ(decoded.skill_number, skill + 1);
@@ -163,8 +163,9 @@ TEST(HeaderFormat, TheDoom12HeaderHasNoVersionSwitchesOrViewer) {
     // The footer's command line gives its switches and may give its complevel.
     DemoFooter footer;
     footer.command_line = "-iwad \"freedoom1.wad\" -fast -nomonsters -complevel 1";
+    footer.words = split_command_line(*footer.command_line);
     footer.port_name = "Chocolate";
-    const DemoHeader with_footer = decode_header(header, format, footer);
+    const DemoHeader with_footer = decode_header(header, format, &footer);
     EXPECT_EQ(with_footer.respawn, 0);
     EXPECT_EQ(with_footer.fast, 1);
     EXPECT_EQ(with_footer.no_monsters, 1);
@@ -177,12 +178,13 @@ TEST(HeaderFormat, TheDoom12HeaderHasNoVersionSwitchesOrViewer) {
 TEST(HeaderFormat, AFooterComplevelNamesEveryFormatButTheHeaderSwitchesStand) {
   DemoFooter footer;
   footer.command_line = "-complevel 4 -fast";
+  footer.words = split_command_line(*footer.command_line);
   const DemoHeader classic_header = decode_header(
-      place({}, 0, 109, classic), recognise_format(place({}, 0, 109, classic)), footer);
+      place({}, 0, 109, classic), recognise_format(place({}, 0, 109, classic)), &footer);
   EXPECT_EQ(classic_header.format, "Doom 1.9, complevel 4");
   EXPECT_EQ(classic_header.fast, 12);
   const HeaderBytes boom_header = boom_family(202, boom_signature);
-  EXPECT_EQ(decode_header(boom_header, recognise_format(boom_header), footer).format,
+  EXPECT_EQ(decode_header(boom_header, recognise_format(boom_header), &footer).format,
             "Boom 2.02, complevel 4");
 }
 
@@ -204,7 +206,7 @@ TEST(HeaderFormat, VersionsNoFamilyClaimsKeepTheThirteenByteReading) {
     EXPECT_FALSE(format.recognised) << int{header[0]} << " " << int{header[2]};
     EXPECT_EQ(format.header_end, 13u);
     EXPECT_EQ(format.record_size, 4u);
-    const DemoHeader decoded = decode_header(header, format, std::nullopt);
+    const DemoHeader decoded = decode_header(header, format, nullptr);
     EXPECT_EQ(decoded.version, header[0]);
     EXPECT_EQ(decoded.mission, header[3]);
     EXPECT_EQ(decoded.console_player, header[8]);

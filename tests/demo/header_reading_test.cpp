@@ -88,8 +88,10 @@ TEST(HeaderReading, PlayingTimeFromTheLength) {
 TEST(HeaderReading, BytesPastTheEndReadAsZero) {
   const DemoHeader header = read_bytes(header_bytes({109, 2, 1, 5, 0, 0, 0, 0, 0, 1}));
   EXPECT_EQ(header.player_count, 1);
-  EXPECT_EQ(header.tics, -1);
+  // A demo cut inside its header has played no tics.
+  EXPECT_EQ(header.tics, 0);
   EXPECT_EQ(header.seconds, 0);
+  EXPECT_EQ(header.warnings, std::vector<std::string>{"the file ends inside its header"});
 }
 
 TEST(HeaderReading, TheDeathmatchByteAndTheMissingMarker) {
@@ -126,11 +128,12 @@ TEST(HeaderReading, FilesThatAreNoDemoFailByTheirKind) {
     ASSERT_FALSE(read) << bytes;
     EXPECT_EQ(read.failure().kind, kind) << bytes;
   }
-  // Near misses are read as headers: a case that differs, a signature cut short.
+  // Near misses are read as headers: a case that differs, a signature cut short. Each ends
+  // before its player bytes.
   for (const std::string bytes : {"iwad", "IWA", "FORMxxxxZDEX", "PK\x03\x05"}) {
     const Outcome<DemoHeader> read = read_outcome(testing::bytes_of(bytes));
     ASSERT_FALSE(read) << bytes;
-    EXPECT_EQ(read.failure().kind, FailureKind::no_player_present) << bytes;
+    EXPECT_EQ(read.failure().kind, FailureKind::header_cut) << bytes;
   }
 }
 
@@ -140,7 +143,7 @@ TEST(HeaderReading, NoPlayerPresentFails) {
   files.files["TWOS.LMP"] =
       testing::demo_bytes(header_bytes({109, 2, 1, 5, 0, 0, 0, 0, 0, 2, 2, 0, 255}), 0);
   const std::pair<const char*, FailureKind> cases[] = {
-      {"EMPTY.LMP", FailureKind::no_player_present},
+      {"EMPTY.LMP", FailureKind::empty_file},
       {"TWOS.LMP", FailureKind::no_player_present},
       {"MISSING.LMP", FailureKind::open_failed},
   };

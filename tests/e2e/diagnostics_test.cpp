@@ -99,7 +99,7 @@ TEST_F(Diagnostics, EveryFailureTellsItsReason) {
       {{"dir", "-view"}, trap_for("DIR.LMP"), "DIR.LMP: Is a directory"},
       {{"pipe"}, trap_for("PIPE.LMP"), "PIPE.LMP: not a regular file"},
       {{"pipe", "-view"}, trap_for("PIPE.LMP"), "PIPE.LMP: not a regular file"},
-      {{"empty"}, trap_for("EMPTY.LMP"), "EMPTY.LMP: no player present in the header"},
+      {{"empty"}, trap_for("EMPTY.LMP"), "EMPTY.LMP: an empty file, not a demo"},
       {{"noone", "-view"}, trap_for("NOONE.LMP"), "NOONE.LMP: no player present in the header"},
       {{"later", "-view"},
        trap_for("LATER.LMP"),

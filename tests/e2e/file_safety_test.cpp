@@ -141,7 +141,7 @@ TEST_F(FileSafety, TheBareNameIsTriedLast) {
   put("empty", "");
   const RunResult empty = run({"empty", "-warp", "3"});
   EXPECT_EQ(empty.output, "EMPTY -WARP 3\r\n" + trap_for("EMPTY"));
-  EXPECT_EQ(empty.errors, "veldrix: EMPTY: no player present in the header\n");
+  EXPECT_EQ(empty.errors, "veldrix: EMPTY: an empty file, not a demo\n");
   // With the name and the name with ".lmp" side by side, the demo file wins.
   put("x", demo_file({109, 2, 1, 4, 0, 0, 0, 0, 0, 1}, 35));
   put("x.lmp", demo_file({109, 2, 1, 5, 0, 0, 0, 0, 0, 1}, 35));

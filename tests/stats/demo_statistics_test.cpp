@@ -114,7 +114,7 @@ TEST(DemoStatistics, AfterADsdaPrefixTheStoredMarkerIsTheOneSigned) {
   demo += end_marker_byte;
   const DemoStatistics statistics =
       statistics_of(joined({demo, bytes_of(signed_footer(demo, "Crosshair"))}));
-  EXPECT_EQ(statistics.marker, demo.size() - 5);
+  EXPECT_EQ(statistics.marker, demo.size() - 1);
   EXPECT_EQ(statistics.signature.verdict, SignatureVerdict::valid);
   EXPECT_EQ(statistics.signature.features, "Crosshair");
   // A stored marker that is no marker byte: no footer, no verdict.

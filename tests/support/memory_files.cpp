@@ -31,6 +31,7 @@ class MemoryFiles::File final : public platform::OpenFile {
     if (offset >= bytes.size()) return {0};
     const std::size_t count = std::min<std::size_t>(out.size(), bytes.size() - offset);
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), count, out.begin());
+    files_.bytes_read += count;
     return {count};
   }
 

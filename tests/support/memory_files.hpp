@@ -39,6 +39,7 @@ class MemoryFiles final : public platform::FileAccess {
   std::size_t writes = 0;
   std::size_t locks = 0;
   std::size_t reads = 0;
+  std::uint64_t bytes_read = 0;  // of every read, the bytes it gave
 
   // The stored names below path ending in ".lmp" in any case, in byte order; nothing when no
   // stored name is below it.

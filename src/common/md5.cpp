@@ -1,10 +1,10 @@
-#include "stats/md5.hpp"
+#include "common/md5.hpp"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 
-namespace veldrix::stats {
+namespace veldrix {
 
 namespace {
 
@@ -127,4 +127,4 @@ std::string hex_text(const Md5Digest& digest) {
   return text;
 }
 
-}  // namespace veldrix::stats
+}  // namespace veldrix

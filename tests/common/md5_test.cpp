@@ -1,11 +1,11 @@
-#include "stats/md5.hpp"
+#include "common/md5.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-namespace veldrix::stats {
+namespace veldrix {
 namespace {
 
 std::span<const std::uint8_t> bytes_of(std::string_view text) {
@@ -60,4 +60,4 @@ TEST(Md5, PadsEveryLengthAroundABlocksEndHoweverTheBytesAreCut) {
 }
 
 }  // namespace
-}  // namespace veldrix::stats
+}  // namespace veldrix

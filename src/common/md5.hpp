@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-namespace veldrix::stats {
+namespace veldrix {
 
 using Md5Digest = std::array<std::uint8_t, 16>;
 
@@ -28,4 +28,4 @@ class Md5 {
 // The digest as 32 lower-case hex digits.
 std::string hex_text(const Md5Digest& digest);
 
-}  // namespace veldrix::stats
+}  // namespace veldrix
