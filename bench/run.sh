@@ -85,7 +85,7 @@ veldrix=$scratch/bin/veldrix
 if [ "${BENCH_ENV:-}" = inherit ]; then
   quiet_env=(env)
 else
-  quiet_env=(env -i PATH=/usr/bin:/bin LC_ALL=C)
+  quiet_env=(env -i)
 fi
 
 # The fields of one line of the table, into: label program demo_source demo_name args (an array).

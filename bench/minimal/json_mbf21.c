@@ -374,6 +374,7 @@ int main(int argc, char** argv) {
   put_key("seconds");
   put_fraction((double)d->tics / 35);
   put(",");
+  put_count("tics_played", d->tics);
   put_truth("end_marker", 1);
   put_footer(d);
   put("\"signature\":null,");

@@ -20,12 +20,7 @@ std::span<const std::uint8_t> known_at(const KnownBytes& known, std::uint64_t of
 
 ByteStream::ByteStream(platform::OpenFile& file, std::uint64_t length, std::uint64_t from,
                        KnownBytes head, KnownBytes tail)
-    : file_(file),
-      length_(length),
-      head_(head),
-      tail_(tail),
-      buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(capacity)),
-      start_(from) {}
+    : file_(file), length_(length), head_(head), tail_(tail), start_(from) {}
 
 bool ByteStream::skip(std::uint64_t count) {
   while (count > 0) {
@@ -48,29 +43,47 @@ void ByteStream::flush_hash() {
   if (hash_ == nullptr) return;
   const std::uint64_t to = std::min(offset(), hash_end_);
   if (to <= hashed_to_) return;
-  hash_->update({buffer_.get() + (hashed_to_ - start_), static_cast<std::size_t>(to - hashed_to_)});
+  hash_->update({window_ + (hashed_to_ - start_), static_cast<std::size_t>(to - hashed_to_)});
   hashed_to_ = to;
+}
+
+bool ByteStream::window_in_known(std::size_t want) {
+  const std::uint64_t next = start_ + at_;
+  for (const KnownBytes* known : {&head_, &tail_}) {
+    const std::span<const std::uint8_t> bytes = known_at(*known, next, capacity);
+    if (bytes.empty()) continue;
+    if (bytes.size() < want && next + bytes.size() < length_) return false;
+    window_ = bytes.data();
+    start_ = next;
+    at_ = 0;
+    end_ = bytes.size();
+    return true;
+  }
+  return false;
 }
 
 void ByteStream::refill(std::size_t want) {
   flush_hash();
-  std::memmove(buffer_.get(), buffer_.get() + at_, end_ - at_);
+  if (failure_) return;
+  if (window_in_known(want)) return;
+  // The bytes still ahead move to the buffer's start, and the rest is loaded after them.
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+  if (window_ != nullptr) std::memmove(buffer_.get(), window_ + at_, end_ - at_);
+  window_ = buffer_.get();
   start_ += at_;
   end_ -= at_;
   at_ = 0;
   if (hashed_to_ < start_) hashed_to_ = start_;  // bytes passed by before hashing began
-  while (end_ < want && !failure_) {
-    const std::uint64_t read_from = start_ + end_;
-    if (read_from >= length_) return;
-    const auto count =
-        static_cast<std::size_t>(std::min<std::uint64_t>(capacity - end_, length_ - read_from));
-    if (Outcome<void> loaded = load(read_from, {buffer_.get() + end_, count}); !loaded) {
-      failure_ = std::move(loaded).failure();
-      at_ = end_ = 0;  // nothing more is ahead
-      return;
-    }
-    end_ += count;
+  const std::uint64_t read_from = start_ + end_;
+  if (read_from >= length_) return;
+  const auto count =
+      static_cast<std::size_t>(std::min<std::uint64_t>(capacity - end_, length_ - read_from));
+  if (Outcome<void> loaded = load(read_from, {buffer_.get() + end_, count}); !loaded) {
+    failure_ = std::move(loaded).failure();
+    at_ = end_ = 0;  // nothing more is ahead
+    return;
   }
+  end_ += count;
 }
 
 Outcome<void> ByteStream::load(std::uint64_t offset, std::span<std::uint8_t> out) {

@@ -1,7 +1,7 @@
 // A demo file's bytes from an offset on, in the order they stand: read in chunks into one buffer,
 // parsed from the bytes ahead and then consumed. Parts of the file already read (its start, its
-// last part) are taken from memory, never read again, and the bytes consumed may be hashed as
-// they go by, so that one pass over the file serves every view of it.
+// last part) are taken from memory where they stand, never read again, and the bytes consumed may
+// be hashed as they go by, so that one pass over the file serves every view of it.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,7 @@ class ByteStream {
   // read that failed nothing is ahead.
   std::span<const std::uint8_t> ahead(std::size_t want) {
     if (end_ - at_ < want) refill(want);
-    return {buffer_.get() + at_, end_ - at_};
+    return {window_ + at_, end_ - at_};
   }
 
   void consume(std::size_t count) { at_ += count; }
@@ -61,6 +61,9 @@ class ByteStream {
 
  private:
   void refill(std::size_t want);
+  // Makes the bytes known from the next byte on the window, when they reach want bytes or the
+  // file's end; false when they do not.
+  bool window_in_known(std::size_t want);
   // Fills out with the file's bytes from offset, from memory where they are known.
   Outcome<void> load(std::uint64_t offset, std::span<std::uint8_t> out);
 
@@ -68,9 +71,11 @@ class ByteStream {
   std::uint64_t length_;
   KnownBytes head_;
   KnownBytes tail_;
-  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::unique_ptr<std::uint8_t[]> buffer_;  // made when bytes must be read or joined
+  // The bytes ahead stand in buffer_ or, where they are known, in that memory itself.
+  const std::uint8_t* window_ = nullptr;
   std::optional<RunFailure> failure_;
-  std::uint64_t start_ = 0;  // the file offset of buffer_[0]
+  std::uint64_t start_ = 0;  // the file offset of window_[0]
   std::size_t at_ = 0;       // the next byte to parse
   std::size_t end_ = 0;      // past the last byte read
   Md5* hash_ = nullptr;

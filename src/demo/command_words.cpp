@@ -9,26 +9,58 @@ namespace veldrix::demo {
 
 namespace {
 
-// The next word of the line, taken off its front, without its quotes; false at the end of the
-// line. Words are parted by blanks outside double quotes.
-bool take_word(std::string_view& line, std::string& word) {
-  std::size_t at = 0;
-  while (at < line.size() && line[at] == ' ') ++at;
-  if (at == line.size()) return false;
-  word.clear();
-  bool quoted = false;
-  for (; at < line.size() && (quoted || line[at] != ' '); ++at) {
-    if (line[at] == '"') {
-      quoted = !quoted;
-    } else {
-      word += line[at];
+// The words of a line, one at a time, without their quotes: words are parted by blanks outside
+// double quotes. A word holding no quote is a view of the line itself; one that held quotes stays
+// valid until the word after the next is read.
+class Words {
+ public:
+  explicit Words(std::string_view line) : line_(line) { advance(); }
+
+  // The word ahead; none at the end of the line.
+  const std::optional<std::string_view>& ahead() const { return ahead_; }
+
+  // Takes the word ahead, and reads the next.
+  std::string_view take() {
+    const std::string_view word = *ahead_;
+    advance();
+    return word;
+  }
+
+ private:
+  void advance() {
+    std::size_t start = 0;
+    while (start < line_.size() && line_[start] == ' ') ++start;
+    if (start == line_.size()) {
+      ahead_.reset();
+      return;
+    }
+    std::size_t end = start;
+    bool quoted = false;
+    bool quotes = false;
+    for (; end < line_.size() && (quoted || line_[end] != ' '); ++end) {
+      if (line_[end] == '"') {
+        quoted = !quoted;
+        quotes = true;
+      }
+    }
+    ahead_ = line_.substr(start, end - start);
+    line_.remove_prefix(end);
+    if (quotes) {
+      std::string& unquoted = unquoted_[next_unquoted_];
+      next_unquoted_ ^= 1;
+      unquoted.assign(*ahead_);
+      std::erase(unquoted, '"');
+      ahead_ = unquoted;
     }
   }
-  line.remove_prefix(at);
-  return true;
-}
 
-bool is_argument(const std::optional<std::string>& word) {
+  std::string_view line_;
+  std::optional<std::string_view> ahead_;
+  std::string unquoted_[2];
+  int next_unquoted_ = 0;
+};
+
+bool is_argument(const std::optional<std::string_view>& word) {
   return word && !word->empty() && !word->starts_with('-');
 }
 
@@ -38,15 +70,15 @@ bool all_digits(std::string_view word) {
 }
 
 // The complevel a word after "-complevel" gives, if any.
-std::optional<std::string> complevel_word(const std::optional<std::string>& word) {
+std::optional<std::string> complevel_word(const std::optional<std::string_view>& word) {
   if (!word) return std::nullopt;
   if (all_digits(*word)) {
-    return word->substr(std::min(word->find_first_not_of('0'), word->size() - 1));
+    return std::string(word->substr(std::min(word->find_first_not_of('0'), word->size() - 1)));
   }
   constexpr std::string_view named_levels[] = {"vanilla", "boom", "mbf", "mbf21"};
   if (std::find(std::begin(named_levels), std::end(named_levels), *word) !=
       std::end(named_levels)) {
-    return word;
+    return std::string(*word);
   }
   return std::nullopt;
 }
@@ -55,33 +87,25 @@ std::optional<std::string> complevel_word(const std::optional<std::string>& word
 
 CommandWords split_command_line(std::string_view command_line) {
   CommandWords split;
-  std::string_view line = command_line;
-  const auto next_word = [&]() -> std::optional<std::string> {
-    std::string word;
-    if (!take_word(line, word)) return std::nullopt;
-    return word;
-  };
+  Words words(command_line);
   bool complevel_seen = false;
-  std::optional<std::string> word = next_word();
-  while (word) {
-    std::optional<std::string> next = next_word();
-    split.respawn = split.respawn || *word == "-respawn";
-    split.fast = split.fast || *word == "-fast";
-    split.no_monsters = split.no_monsters || *word == "-nomonsters";
-    if (*word == "-complevel" && !complevel_seen) {
+  while (words.ahead()) {
+    const std::string_view word = words.take();
+    split.respawn = split.respawn || word == "-respawn";
+    split.fast = split.fast || word == "-fast";
+    split.no_monsters = split.no_monsters || word == "-nomonsters";
+    if (word == "-complevel" && !complevel_seen) {
       complevel_seen = true;
-      split.complevel = complevel_word(next);
+      split.complevel = complevel_word(words.ahead());
     }
-    if (*word == "-iwad" && is_argument(next) && !split.iwad) {
-      split.iwad = std::move(next);
-      next = next_word();
-    } else if (*word == "-file" || *word == "-deh") {
-      std::vector<std::string>& arguments = *word == "-file" ? split.files : split.deh;
-      for (; is_argument(next); next = next_word()) arguments.push_back(std::move(*next));
+    if (word == "-iwad" && is_argument(words.ahead()) && !split.iwad) {
+      split.iwad = std::string(words.take());
+    } else if (word == "-file" || word == "-deh") {
+      std::vector<std::string>& arguments = word == "-file" ? split.files : split.deh;
+      while (is_argument(words.ahead())) arguments.emplace_back(words.take());
     } else {
-      split.options.push_back(std::move(*word));
+      split.options.emplace_back(word);
     }
-    word = std::move(next);
   }
   return split;
 }

@@ -11,7 +11,8 @@ namespace veldrix::demo {
 namespace {
 
 // The footer the PWAD at the start of wad makes, when its directory and every lump fit inside it.
-std::optional<DemoFooter> read_pwad(std::span<const std::uint8_t> wad, std::uint64_t marker) {
+std::optional<DemoFooter> read_pwad(std::span<const std::uint8_t> wad, std::uint64_t marker,
+                                    bool whole) {
   if (wad.size() < pwad_header_size || std::memcmp(wad.data(), pwad_signature, 4) != 0) {
     return std::nullopt;
   }
@@ -31,17 +32,20 @@ std::optional<DemoFooter> read_pwad(std::span<const std::uint8_t> wad, std::uint
     const std::uint64_t offset = little_endian_32(&entries[at]);
     if (offset > size || little_endian_32(&entries[at + 4]) > size - offset) return std::nullopt;
   }
-  DemoFooter footer;
+  std::optional<DemoFooter> read(std::in_place);
+  DemoFooter& footer = *read;
   footer.marker = marker;
-  footer.lump_names.reserve(static_cast<std::size_t>(count));
+  if (whole) footer.lump_names.reserve(static_cast<std::size_t>(count));
   for (std::size_t at = 0; at < entries.size(); at += pwad_entry_size) {
     const char* name = reinterpret_cast<const char*>(&entries[at + 8]);
     const std::string_view lump_name(name, strnlen(name, lump_name_size));
-    footer.lump_names.emplace_back(lump_name);
+    if (whole) footer.lump_names.emplace_back(lump_name);
     if (lump_name == "FEATURES" && !footer.has_features) {
       footer.has_features = true;
-      const std::span<const std::uint8_t> lump = lump_of(at);
-      footer.features.emplace(reinterpret_cast<const char*>(lump.data()), lump.size());
+      if (whole) {
+        const std::span<const std::uint8_t> lump = lump_of(at);
+        footer.features.emplace(reinterpret_cast<const char*>(lump.data()), lump.size());
+      }
     }
     footer.mouselook = footer.mouselook || lump_name == "MLOOK";
     std::optional<std::string>* text = lump_name == "PORTNAME"  ? &footer.port_name
@@ -49,7 +53,7 @@ std::optional<DemoFooter> read_pwad(std::span<const std::uint8_t> wad, std::uint
                                                                 : nullptr;
     if (text != nullptr && !*text) *text = footer_text(lump_of(at));
   }
-  return footer;
+  return read;
 }
 
 // The bytes a text footer is made of: printable ASCII, tab, CR and LF.
@@ -68,20 +72,22 @@ std::optional<DemoFooter> read_text_footer(std::span<const std::uint8_t> text,
   }
   const auto first_line_end = static_cast<std::size_t>(
       std::find(text.begin(), text.end(), std::uint8_t{'\n'}) - text.begin());
-  DemoFooter footer;
+  std::optional<DemoFooter> read(std::in_place);
+  DemoFooter& footer = *read;
   footer.kind = FooterKind::text;
   footer.marker = marker;
   footer.port_name = footer_text(text.first(first_line_end));
   const std::span<const std::uint8_t> later_lines = text.subspan(first_line_end + 1);
   if (!later_lines.empty()) footer.command_line = footer_text(later_lines);
-  return footer;
+  return read;
 }
 
 }  // namespace
 
-std::optional<DemoFooter> read_footer(std::span<const std::uint8_t> rest, std::uint64_t marker) {
+std::optional<DemoFooter> read_footer(std::span<const std::uint8_t> rest, std::uint64_t marker,
+                                      bool whole) {
   if (rest.size() > largest_footer) return std::nullopt;
-  std::optional<DemoFooter> footer = read_pwad(rest, marker);
+  std::optional<DemoFooter> footer = read_pwad(rest, marker, whole);
   if (!footer) footer = read_text_footer(rest, marker);
   if (footer && footer->command_line) footer->words = split_command_line(*footer->command_line);
   return footer;

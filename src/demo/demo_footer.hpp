@@ -40,8 +40,10 @@ struct DemoFooter {
 // right there, whose directory and every lump fit inside rest; else Woof's text: 1 to
 // largest_text_footer bytes of printable ASCII, tab, CR or LF, ending in LF, with at least one
 // byte before the first LF. No footer when rest is longer than largest_footer. The first entry
-// of a name counts, its name matched exactly up to its first NUL.
-std::optional<DemoFooter> read_footer(std::span<const std::uint8_t> rest, std::uint64_t marker);
+// of a name counts, its name matched exactly up to its first NUL. The lumps' names and the
+// FEATURES lump's text are kept when asked for: the report needs neither.
+std::optional<DemoFooter> read_footer(std::span<const std::uint8_t> rest, std::uint64_t marker,
+                                      bool whole = true);
 
 // A lump's text as it may be shown: every byte below 32, and 127, a blank; no trailing blanks.
 std::string footer_text(std::span<const std::uint8_t> lump);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -46,23 +48,34 @@ std::optional<std::string> format_text(const HeaderFormat& format,
     return std::nullopt;
   }
   constexpr std::string_view complevel_label = ", complevel ";
-  std::string text;
-  text.reserve(64);
-  text += prefix_label(format.prefix);
-  text += format.name;
+  // The level's digits, when the format gives it.
+  char digits[12];
+  std::string_view level;
   if (footer_complevel) {
-    text += complevel_label;
-    text += *footer_complevel;
+    level = *footer_complevel;
   } else if (format.complevel) {
+    level = {digits,
+             static_cast<std::size_t>(
+                 std::to_chars(digits, digits + sizeof digits, *format.complevel).ptr - digits)};
+  }
+  const std::string_view prefix = prefix_label(format.prefix);
+  std::string text;
+  text.reserve(prefix.size() + format.name.size() +
+               (level.empty() && !footer_complevel ? 0 : complevel_label.size() + level.size()));
+  text += prefix;
+  text += format.name;
+  if (footer_complevel || format.complevel) {
     text += complevel_label;
-    text += std::to_string(*format.complevel);
+    text += level;
   }
   return text;
 }
 
 }  // namespace
 
-DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
+namespace {
+
+DemoHeader decode_fields(const HeaderBytes& header, const HeaderFormat& format,
                          const DemoFooter* footer) {
   DemoHeader decoded;
   if (format.version) decoded.version = header[*format.version];
@@ -90,8 +103,18 @@ DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
   if (!format.fast) decoded.fast = words.fast;
   if (!format.no_monsters) decoded.no_monsters = words.no_monsters;
   decoded.format = format_text(format, words.complevel);
-  decoded.recorded_by = footer->port_name;
-  decoded.command_line = footer->command_line;
+  return decoded;
+}
+
+}  // namespace
+
+DemoHeader decode_header(const HeaderBytes& header, const HeaderFormat& format,
+                         const DemoFooter* footer) {
+  DemoHeader decoded = decode_fields(header, format, footer);
+  if (format.recognised && footer != nullptr) {
+    decoded.recorded_by = footer->port_name;
+    decoded.command_line = footer->command_line;
+  }
   return decoded;
 }
 
@@ -100,7 +123,16 @@ namespace {
 // Whether a FEATURES lump may stand in bytes: the name of its directory entry.
 bool may_name_features(std::span<const std::uint8_t> bytes) {
   constexpr std::string_view name = "FEATURES";
-  return std::search(bytes.begin(), bytes.end(), name.begin(), name.end()) != bytes.end();
+  const std::uint8_t* at = bytes.data();
+  const std::uint8_t* const end = bytes.data() + bytes.size();
+  while (end - at >= static_cast<std::ptrdiff_t>(name.size())) {
+    at = static_cast<const std::uint8_t*>(
+        std::memchr(at, name[0], static_cast<std::size_t>(end - at) - name.size() + 1));
+    if (at == nullptr) return false;
+    if (std::memcmp(at, name.data(), name.size()) == 0) return true;
+    ++at;
+  }
+  return false;
 }
 
 // The bytes from the stream's offset to the end of the file, count of them: in the stream's
@@ -168,7 +200,8 @@ Outcome<DemoContents> read_demo_contents(platform::OpenFile& file, TicSink* reco
     }
   }
   const bool hashing =
-      records != nullptr && may_name_features(tail.bytes.empty() ? head : tail.bytes);
+      records != nullptr &&
+      may_name_features(tail.bytes.empty() ? head.subspan(format.header_end) : tail.bytes);
   Md5 hash;
 
   const std::uint64_t records_from = format.header_end;
@@ -216,7 +249,9 @@ Outcome<DemoContents> read_demo_contents(platform::OpenFile& file, TicSink* reco
   std::vector<std::uint8_t> store;
   const std::span<const std::uint8_t> bytes = rest_of_file(on, rest, store);
   if (on.failure()) return *on.failure();
-  contents.footer = read_footer(bytes.first(std::min<std::size_t>(bytes.size(), rest)), *marker);
+  // The FEATURES lump's text is kept for the statistics, which check its signature.
+  contents.footer = read_footer(bytes.first(std::min<std::size_t>(bytes.size(), rest)), *marker,
+                                records != nullptr);
   // Only a demo of a known format is taken to end in the text Woof writes after it.
   if (!format.recognised && contents.footer && contents.footer->kind == FooterKind::text) {
     contents.footer.reset();
@@ -232,7 +267,10 @@ Outcome<DemoContents> read_demo_contents(platform::OpenFile& file, TicSink* reco
   return contents;
 }
 
-Outcome<DemoHeader> describe_demo(const DemoContents& contents) {
+namespace {
+
+// The report's view, its footer texts taken from footer_texts.
+Outcome<DemoHeader> describe(const DemoContents& contents, DemoFooter* footer_texts) {
   if (contents.length == 0) return RunFailure{FailureKind::empty_file};
   if (contents.players == 0) {
     return RunFailure{contents.header_cut ? FailureKind::header_cut
@@ -240,7 +278,11 @@ Outcome<DemoHeader> describe_demo(const DemoContents& contents) {
   }
   const HeaderFormat& format = contents.format;
   const DemoFooter* footer = contents.footer ? &*contents.footer : nullptr;
-  DemoHeader decoded = decode_header(contents.header, format, footer);
+  DemoHeader decoded = decode_fields(contents.header, format, footer);
+  if (format.recognised && footer_texts != nullptr) {
+    decoded.recorded_by = std::move(footer_texts->port_name);
+    decoded.command_line = std::move(footer_texts->command_line);
+  }
   if (contents.header_cut) {
     decoded.warnings.emplace_back("the file ends inside its header");
     return decoded;
@@ -269,10 +311,25 @@ Outcome<DemoHeader> describe_demo(const DemoContents& contents) {
   return decoded;
 }
 
+}  // namespace
+
+Outcome<DemoHeader> describe_demo(const DemoContents& contents) {
+  DemoFooter texts;
+  if (contents.footer) {
+    texts.port_name = contents.footer->port_name;
+    texts.command_line = contents.footer->command_line;
+  }
+  return describe(contents, &texts);
+}
+
+Outcome<DemoHeader> describe_demo(DemoContents&& contents) {
+  return describe(contents, contents.footer ? &*contents.footer : nullptr);
+}
+
 Outcome<DemoHeader> read_demo_header(platform::OpenFile& file) {
   Outcome<DemoContents> contents = read_demo_contents(file);
   if (!contents) return std::move(contents).failure();
-  return describe_demo(*contents);
+  return describe_demo(std::move(*contents));
 }
 
 }  // namespace veldrix::demo

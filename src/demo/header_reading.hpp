@@ -45,6 +45,8 @@ Outcome<DemoContents> read_demo_contents(platform::OpenFile& file, TicSink* reco
 // playing time and the warnings. Fails with header_cut when the file ends inside a header that
 // shows no player, and with no_player_present when no player is present.
 Outcome<DemoHeader> describe_demo(const DemoContents& contents);
+// The same, the footer's texts moving from contents into the report.
+Outcome<DemoHeader> describe_demo(DemoContents&& contents);
 
 // Both of the above: the report of a demo file.
 Outcome<DemoHeader> read_demo_header(platform::OpenFile& file);

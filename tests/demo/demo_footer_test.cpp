@@ -103,7 +103,9 @@ TEST(DemoFooter, EachRecordersFooterIsFoundAndRead) {
           EXPECT_EQ(found->port_name, recorder.port_name);
           EXPECT_EQ(found->command_line, command_line) << recorder.port_name;
           EXPECT_EQ(found->words.complevel, "2");
-          EXPECT_EQ(found->lump_names, recorder.lump_names) << recorder.port_name;
+          // The report reads no lump names.
+          EXPECT_EQ(found->lump_names, step ? recorder.lump_names : std::vector<std::string>{})
+              << recorder.port_name;
           EXPECT_EQ(found->has_features, recorder.port_name.starts_with("dsda"));
           // The signature is hashed only when the records are read.
           EXPECT_EQ(reading.contents.hash.has_value(), step && found->has_features);
