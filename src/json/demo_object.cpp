@@ -9,7 +9,6 @@
 #include "demo/header_format.hpp"
 #include "json/json_writer.hpp"
 #include "json/player_object.hpp"
-#include "json/two_decimals.hpp"
 
 namespace veldrix::json {
 
@@ -155,7 +154,7 @@ std::string demo_line(std::string_view file, const demo::DemoContents& contents,
   contents.format.console_player ? json.key("viewer").integer(header.console_player)
                                  : json.key("viewer").null();
   json.key("tics").integer(header.tics);
-  json.key("seconds").fraction(two_decimals(static_cast<double>(header.tics) / tics_per_second));
+  json.key("seconds").fraction(static_cast<double>(header.tics) / tics_per_second);
   json.key("tics_played").integer(statistics.tics);
   json.key("end_marker").boolean(statistics.marker.has_value());
   write_footer(json.key("footer"), contents.footer);

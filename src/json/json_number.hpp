@@ -1,5 +1,4 @@
-// The text of a JSON number: a whole number as its decimal digits, a fraction as nlohmann's JSON
-// library writes a double (the tests compare the two over every kind of double).
+// The text of a JSON number: a whole number as its decimal digits, a fraction to two decimals.
 #pragma once
 
 #include <charconv>
@@ -20,11 +19,14 @@ void append_integer(TextBuffer& out, Integer value) {
   out.end_at(std::to_chars(at, at + longest, value).ptr);
 }
 
-// The digits grisu_digits.hpp finds, after a '-' when the sign bit is set (-0.0 too). Written
-// plainly while the decimal point falls within the first 15 places or at most three zeros after
-// it: "2.69", "0.0001", "100.0" (a whole number ends in ".0", 0 in "0.0"). Otherwise one digit,
-// the others after a point, and the exponent of ten with its sign and two digits at least:
-// "1e+15", "1.5e-05", "-2.5e+300". Infinities and NaN, which JSON has no number for, are null.
+// The value to its nearest hundredth, an exact half to the even one (the digits --stats shows),
+// written plainly with a last 0 dropped: "2.69", "2.5", "2.0", "-0.01". A negative value that
+// rounds to 0, and -0.0, is "0.0". However large, no exponent: 1e15 is "1000000000000000.0".
+// Infinities and NaN, which JSON has no number for, are null.
+//
+// Below 10^13 the text is what nlohmann's JSON library writes of the double nearest those
+// hundredths (their shortest digits, as it writes every double); from there on its shortest
+// digits may be other than the hundredths, and from 10^15 it writes an exponent.
 void append_fraction(TextBuffer& out, double value);
 
 }  // namespace veldrix::json

@@ -49,6 +49,7 @@ class JsonWriter {
     separate();
     append_integer(text_, value);
   }
+  // To two decimals, as json_number.hpp writes it.
   void fraction(double value) {
     separate();
     append_fraction(text_, value);

@@ -3,8 +3,6 @@
 #include <charconv>
 #include <span>
 
-#include "json/two_decimals.hpp"
-
 namespace veldrix::json {
 
 namespace {
@@ -34,7 +32,7 @@ void write_table(JsonWriter& json, std::span<const std::uint64_t> table) {
 }
 
 void write_optional_fraction(JsonWriter& json, std::optional<double> value) {
-  value ? json.fraction(two_decimals(*value)) : json.null();
+  value ? json.fraction(*value) : json.null();
 }
 
 void write_presses(JsonWriter& json, const stats::Presses& presses) {
@@ -80,7 +78,7 @@ void write_player(JsonWriter& json, const stats::PlayerStatistics& player, bool 
   write_table(json.key("sudden_turn_starts"), player.sudden_turn_starts);
   write_table(json.key("sudden_turn_ends"), player.sudden_turn_ends);
   write_table(json.key("bad_straferun"), player.bad_straferun);
-  json.key("bad_straferun_cost").fraction(two_decimals(player.bad_straferun_cost));
+  json.key("bad_straferun_cost").fraction(player.bad_straferun_cost);
   json.key("pauses").integer(player.pauses);
   write_table(json.key("saves"), player.saves);
   json.key("loads").integer(player.loads);

@@ -59,9 +59,9 @@ TEST(JsonWriter, CompactInTheOrderWritten) {
 TEST(JsonWriter, ValuesAtTheTopLevelFollowOneAnother) {
   JsonWriter json(64);
   json.integer(std::numeric_limits<std::int64_t>::min());
-  json.fraction(-0.0);
+  json.fraction(-2.5);
   json.string("");
-  EXPECT_EQ(std::move(json).line(), "-9223372036854775808,-0.0,\"\"\n");
+  EXPECT_EQ(std::move(json).line(), "-9223372036854775808,-2.5,\"\"\n");
 }
 
 }  // namespace
