@@ -90,7 +90,7 @@ void TicLinePrinter::print_title() {
   title_.clear();
 }
 
-void TicLinePrinter::tic(std::span<const demo::TicRecord> records) {
+void TicLinePrinter::tics(std::span<const demo::TicRecord> records) {
   for (const demo::TicRecord& record : records) {
     console_.print_text(tic_line(record, layout_), PrintEnding::end_line);
   }

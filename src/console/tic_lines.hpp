@@ -31,7 +31,7 @@ class TicLinePrinter final : public demo::TicSink {
       : console_(console), title_(std::move(title)) {}
 
   void begin(const demo::TicLayout& layout) override;
-  void tic(std::span<const demo::TicRecord> records) override;
+  void tics(std::span<const demo::TicRecord> records) override;
   void print_title();
 
  private:

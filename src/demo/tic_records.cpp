@@ -1,8 +1,10 @@
 #include "demo/tic_records.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "demo/demo_footer.hpp"
@@ -92,13 +94,22 @@ TicRecordsEnd step_records(ByteStream& stream, const TicLayout& layout, TicSink&
   TicRecordsEnd end;
   sink.begin(layout);
   if (layout.players() == 0 || (layout.key_frame && !skip_key_frame(stream))) return end;
-  // The present slots in order, and a record of each one's on this tic.
+  // The present slots in order.
   std::array<std::uint8_t, player_slots> slots{};
   std::size_t players = 0;
   for (std::size_t slot = 0; slot < player_slots; ++slot) {
     if (layout.present[slot]) slots[players++] = static_cast<std::uint8_t>(slot);
   }
-  std::array<TicRecord, player_slots> tic{};
+  // Whole tics' records go to the sink a batch at a time; each record is made where it stands,
+  // none before it is needed.
+  constexpr std::size_t batch_size = 64 * player_slots;
+  alignas(TicRecord) std::byte storage[batch_size * sizeof(TicRecord)];
+  TicRecord* const batch = reinterpret_cast<TicRecord*>(storage);
+  std::size_t batched = 0;  // records in the batch
+  const auto hand_on = [&] {
+    sink.tics({batch, batched});
+    batched = 0;
+  };
   while (true) {
     const std::span<const std::uint8_t> bytes = stream.ahead(largest_tic);
     std::size_t at = 0;
@@ -106,18 +117,23 @@ TicRecordsEnd step_records(ByteStream& stream, const TicLayout& layout, TicSink&
       if (at < bytes.size() && bytes[at] == end_marker) {
         end.marker = stream.offset() + at;
         stream.consume(at);
+        hand_on();
         return end;
       }
-      TicRecord& record = tic[i];
+      TicRecord& record = *new (batch + batched + i) TicRecord;
       const std::size_t size = parse_record(bytes.subspan(at), layout, record);
-      if (size == 0) return end;
+      if (size == 0) {
+        hand_on();
+        return end;
+      }
       record.tic = end.tics;
       record.player = slots[i];
       at += size;
     }
     stream.consume(at);
-    sink.tic(std::span(tic).first(players));
+    batched += players;
     ++end.tics;
+    if (batched + players > batch_size) hand_on();
   }
 }
 
@@ -152,7 +168,7 @@ Outcome<TicRecordsEnd> read_tic_records(platform::OpenFile& file, const TicLayou
   ByteStream stream(file, *length, layout.records_from, {}, {});
   struct Visitor final : TicSink {
     explicit Visitor(const RecordVisitor& v) : visit(v) {}
-    void tic(std::span<const TicRecord> records) override {
+    void tics(std::span<const TicRecord> records) override {
       for (const TicRecord& record : records) visit(record);
     }
     const RecordVisitor& visit;

@@ -67,12 +67,14 @@ struct TicRecordsEnd {
   std::optional<std::uint64_t> marker;
 };
 
-// What is done with the records of each whole tic, present players in slot order.
+// What is done with the records of the whole tics, in file order: each tic's records follow one
+// another, present players in slot order.
 class TicSink {
  public:
   // Before the first tic: the layout the records are read in.
   virtual void begin(const TicLayout& /*layout*/) {}
-  virtual void tic(std::span<const TicRecord> records) = 0;
+  // The records of one or more whole tics, the next in file order.
+  virtual void tics(std::span<const TicRecord> records) = 0;
 
  protected:
   ~TicSink() = default;

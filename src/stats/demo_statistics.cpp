@@ -12,13 +12,16 @@ void StatisticsTally::begin(const demo::TicLayout& layout) {
   tallies_.reserve(statistics_.players.size());
   for (std::uint8_t slot = 0; slot < demo::player_slots; ++slot) {
     if (!layout.present[slot]) continue;
-    tally_of_[slot] = tallies_.size();
     tallies_.emplace_back(statistics_.players[tallies_.size()], slot, layout.boom_weapons);
   }
 }
 
-void StatisticsTally::tic(std::span<const demo::TicRecord> records) {
-  for (const demo::TicRecord& record : records) tallies_[tally_of_[record.player]].add(record);
+void StatisticsTally::tics(std::span<const demo::TicRecord> records) {
+  // Each tic's records come in the order of the present slots, as the tallies do.
+  const std::size_t players = tallies_.size();
+  for (std::size_t at = 0; at < records.size(); at += players) {
+    for (std::size_t i = 0; i < players; ++i) tallies_[i].add(records[at + i]);
+  }
 }
 
 DemoStatistics StatisticsTally::finish(const demo::DemoContents& contents) {

@@ -42,15 +42,14 @@ class StatisticsTally final : public demo::TicSink {
   StatisticsTally& operator=(const StatisticsTally&) = delete;
 
   void begin(const demo::TicLayout& layout) override;
-  void tic(std::span<const demo::TicRecord> records) override;
+  void tics(std::span<const demo::TicRecord> records) override;
 
   // The figures of the demo that contents were read from, with this tally as their sink.
   DemoStatistics finish(const demo::DemoContents& contents);
 
  private:
   DemoStatistics statistics_;
-  std::vector<PlayerTally> tallies_;
-  std::array<std::size_t, demo::player_slots> tally_of_{};
+  std::vector<PlayerTally> tallies_;  // the present slots', in slot order
   bool begun_ = false;
 };
 

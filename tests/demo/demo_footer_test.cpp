@@ -33,8 +33,10 @@ Bytes demo_with(std::size_t tics, const std::string& after, std::size_t players 
 
 // Counts the tics a reading hands on.
 struct TicCount final : TicSink {
-  void tic(std::span<const TicRecord>) override { ++tics; }
-  std::uint64_t tics = 0;
+  void begin(const TicLayout& layout) override { players = layout.players(); }
+  void tics(std::span<const TicRecord> records) override { count += records.size() / players; }
+  std::size_t players = 1;
+  std::uint64_t count = 0;
 };
 
 struct Reading {
@@ -51,7 +53,7 @@ Reading reading_of(const Bytes& bytes, bool step_records = false) {
   TicCount count;
   Reading reading{testing::value_of(read_demo_contents(*file, step_records ? &count : nullptr))};
   if (step_records) {
-    EXPECT_EQ(count.tics, reading.contents.records.tics);
+    EXPECT_EQ(count.count, reading.contents.records.tics);
   }
   reading.bytes_read = files.bytes_read;
   return reading;
