@@ -201,7 +201,10 @@ int input_run_to_status(const InputRequest& request, console::ConsoleWriter& con
       return refuse(request.unknown_option, "unknown option", console, diagnostics);
     }
     if (request.names.empty()) {
-      return refuse(program_name, "no demo file named", console, diagnostics);
+      // A reason with no name it belongs to.
+      diagnostics.write("veldrix: no demo file named\n");
+      print_usage_screen(console);
+      return exit_failure;
     }
     if (request.json && (request.stats || request.tics)) {
       return refuse("--json", "cannot be given with --stats or --tics", console, diagnostics);

@@ -62,23 +62,42 @@ bool is_text_byte(std::uint8_t byte) {
 }
 
 // The text footer that text, every byte after the marker, makes. Its first line says who
-// recorded the demo; the lines after it, joined by a blank, are its command line. Cleaning turns
-// each LF into that blank, so the command line is the cleaned text after the first LF.
+// recorded the demo; the lines after it, joined by one blank, are its command line: a line ends at
+// LF, or CR LF, and an empty line adds nothing.
 std::optional<DemoFooter> read_text_footer(std::span<const std::uint8_t> text,
                                            std::uint64_t marker) {
   if (text.empty() || text.size() > largest_text_footer || text.back() != '\n' ||
       text.front() == '\n' || !std::all_of(text.begin(), text.end(), is_text_byte)) {
     return std::nullopt;
   }
-  const auto first_line_end = static_cast<std::size_t>(
-      std::find(text.begin(), text.end(), std::uint8_t{'\n'}) - text.begin());
+  const auto line_end = [&](std::size_t from) {
+    return static_cast<std::size_t>(std::find(text.begin() + static_cast<std::ptrdiff_t>(from),
+                                              text.end(), std::uint8_t{'\n'}) -
+                                    text.begin());
+  };
+  // A line without its CR LF or LF.
+  const auto line = [&](std::size_t from, std::size_t end) {
+    if (end > from && text[end - 1] == '\r') --end;
+    return text.subspan(from, end - from);
+  };
   std::optional<DemoFooter> read(std::in_place);
   DemoFooter& footer = *read;
   footer.kind = FooterKind::text;
   footer.marker = marker;
-  footer.port_name = footer_text(text.first(first_line_end));
-  const std::span<const std::uint8_t> later_lines = text.subspan(first_line_end + 1);
-  if (!later_lines.empty()) footer.command_line = footer_text(later_lines);
+  const std::size_t first_end = line_end(0);
+  footer.port_name = footer_text(line(0, first_end));
+  if (first_end + 1 == text.size()) return read;
+  std::string joined;
+  for (std::size_t from = first_end + 1; from < text.size();) {
+    const std::size_t end = line_end(from);
+    const std::string later = footer_text(line(from, end));
+    if (!later.empty()) {
+      if (!joined.empty()) joined += ' ';
+      joined += later;
+    }
+    from = end + 1;
+  }
+  footer.command_line = std::move(joined);
   return read;
 }
 

@@ -157,7 +157,10 @@ TEST(DemoFooter, TextFooterEdges) {
       {"lone CR first line", "\r\n-iwad x\r\n", true, "", "-iwad x"},
       {"one line only", "Woof 10.5.1\n", true, "Woof 10.5.1", std::nullopt},
       {"empty second line", "Woof 10.5.1\n\n", true, "Woof 10.5.1", ""},
-      {"CRLF lines", "Woof 10.5.1\r\n-iwad x\r\n-fast\r\n", true, "Woof 10.5.1", "-iwad x  -fast"},
+      {"CRLF lines", "Woof 10.5.1\r\n-iwad x\r\n-fast\r\n", true, "Woof 10.5.1", "-iwad x -fast"},
+      {"blank lines", "Woof 10.5.1\n\n-iwad x\n\r\n  \n-fast\n\n", true, "Woof 10.5.1",
+       "-iwad x -fast"},
+      {"a CR inside a line", "Woof\n-iwad\rx\n", true, "Woof", "-iwad x"},
       {"three lines, tabs", "Woof\t10\n-iwad x\n-fast\t\n", true, "Woof 10", "-iwad x -fast"},
   };
   for (const Case& c : cases) {

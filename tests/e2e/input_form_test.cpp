@@ -153,8 +153,8 @@ TEST_F(InputForm, UnknownOptionOrNoNameShowsTheUsageScreen) {
       {{"--bogus"}, "--bogus: unknown option"},
       {{"--bogus", "game"}, "--bogus: unknown option"},
       {{"--stats", "--Bogus", "--worse", "game"}, "--Bogus: unknown option"},
-      {{"--stats"}, "VELDRIX: no demo file named"},
-      {{"--tics", "--STATS"}, "VELDRIX: no demo file named"},
+      {{"--stats"}, "no demo file named"},
+      {{"--tics", "--STATS"}, "no demo file named"},
   };
   for (const auto& [args, diagnostic] : cases) {
     SCOPED_TRACE(args.back());
