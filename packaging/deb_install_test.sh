@@ -50,6 +50,8 @@ grep -q "^License: Expat" "$root/usr/share/doc/veldrix/copyright" ||
 [ -f "$root/usr/share/doc/veldrix/README" ] || fail "no text manual at usr/share/doc/veldrix/README"
 grep -q "^DIAGNOSTICS" "$root/usr/share/doc/veldrix/README" ||
   fail "usr/share/doc/veldrix/README is not the text manual"
+grep -qx " */usr/share/doc/veldrix/README" "$root/usr/share/doc/veldrix/README" ||
+  fail "the packaged text manual does not name /usr/share/doc/veldrix/README, where it is"
 [ -f "$root/usr/share/doc/veldrix/veldrix-demo.schema.json" ] ||
   fail "no JSON schema at usr/share/doc/veldrix/veldrix-demo.schema.json"
 

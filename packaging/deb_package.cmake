@@ -11,7 +11,13 @@ set(CPACK_PACKAGE_DESCRIPTION
 (.LMP): game, episode, mission, skill, switches, players and playing time, and
 for the formats of later engines the format, the engine that recorded it and
 its command line. -WARP writes a new map number into the header and -VIEW moves
-the viewing player on; a refused run never changes the file.")
+the viewing player on; a refused run never changes the file.
+.
+Its second form reads any number of demos and folders of them without changing
+a file: --stats adds to each report what the players' input shows (straferun
+shares, turbo, presses, turns, pauses and saves, dsda-doom's signature),
+--tics lists every tic's input, one line a player, and --json describes each
+demo as one line of JSON.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The VELDRIX developers <veldrix@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -11,7 +11,7 @@ namespace veldrix::app {
 
 inline constexpr std::string_view program_name = "VELDRIX";
 // The version text is this prefix and version_number, which comes from project(VERSION) in
-// CMakeLists.txt through the generated common/version.hpp: "v1.12" today.
+// CMakeLists.txt through the generated common/version.hpp.
 inline constexpr std::string_view version_prefix = "v";
 inline constexpr std::string_view credit_text = "the VELDRIX developers";
 
