@@ -3,7 +3,7 @@
 // is missing and sometimes a read that fails. Input layout:
 //   byte 0     bit 0 --stats, bit 1 --tics (neither: --stats), bit 2 the files in a folder named
 //              in their place, bit 3 a missing name after them, bit 4 the names in small letters
-//              without their extension, bit 5 a failing read
+//              without their extension, bit 5 a failing read, bit 6 the same names with --json
 //   byte 1     the number of files, 1 + byte % 3
 //   byte 2     the number of the read (from 0, over the whole run) that fails
 //   the rest   the files: each but the last as a 2-byte little-endian length and that many bytes
@@ -11,7 +11,9 @@
 // Every demo must print as it prints alone, in the order named, and a failing one its note in its
 // place; what --stats prints before the figures is the first form's report; and where the fuzzer
 // can read the records itself (the 13-byte header of Doom 1.4 to 1.10 and of longtics), the tic
-// lines and the figures must say what the records hold.
+// lines and the figures must say what the records hold. With --json, the same names give one
+// line for each demo that the schema takes, a failure's object where that demo failed, for the
+// same reason.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 
 #include "app/driver.hpp"
 #include "output_checks.hpp"
+#include "schema_check.hpp"
 #include "support/expected_output.hpp"
 #include "support/memory_files.hpp"
 #include "support/string_sink.hpp"
@@ -45,6 +48,7 @@ struct RunInput {
   bool in_folder = false;
   bool missing_name = false;
   bool small_letters = false;
+  bool json = false;
   std::optional<std::size_t> failing_read;
   std::vector<Bytes> files;
 };
@@ -58,6 +62,7 @@ std::optional<RunInput> parse(const std::uint8_t* data, std::size_t size) {
   input.in_folder = (flags & 0x04) != 0;
   input.missing_name = (flags & 0x08) != 0;
   input.small_letters = (flags & 0x10) != 0;
+  input.json = (flags & 0x40) != 0;
   if ((flags & 0x20) != 0) input.failing_read = data[2];
   const std::size_t count = 1 + data[1] % 3;
   std::size_t at = settings_size;
@@ -381,6 +386,44 @@ void check_failed_read(const RunOutput& failed, const RunInput& input,
   require(false, "a failed read that does not fail one demo");
 }
 
+const fuzzing::SchemaCheck& schema_check() {
+  static const fuzzing::SchemaCheck check = fuzzing::load_schema_check(VELDRIX_SCHEMA_FILE);
+  return check;
+}
+
+// The reason a diagnostic line tells, after the program's name and the file's.
+std::string told_reason(std::string_view diagnostic) {
+  const std::size_t after_name = diagnostic.find(": ", diagnostic.find(": ") + 2);
+  return std::string(diagnostic.substr(after_name + 2, diagnostic.size() - after_name - 3));
+}
+
+// --json over the same names: JSON Lines the schema takes, one line for each demo in the order
+// the other form showed them, a failure's object exactly where a demo failed and with the reason
+// it told, and the same diagnostics.
+void check_json_run(std::vector<std::string> names, const std::vector<Section>& sections,
+                    bool missing_name, const RunOutput& whole, testing::MemoryFiles& files) {
+  names.insert(names.begin(), "--json");
+  // Its lines end in a line feed alone, which the schema check sees to.
+  const RunOutput json = captured([&](console::ConsoleWriter& console, console::ByteSink& told) {
+    return app::run_arguments(names, console, files, told);
+  });
+  require(files.open_count() == 0, "a file left open at the end of the run");
+  require(json.diagnostics == whole.diagnostics && json.status == whole.status,
+          "--json tells otherwise than the other form");
+  const std::vector<nlohmann::json> lines =
+      fuzzing::require_schema_lines(schema_check(), json.output);
+  require(lines.size() == sections.size() + (missing_name ? 1 : 0),
+          "--json prints a line count other than the demos'");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool failed = i < sections.size() ? sections[i].failed : true;
+    require(lines[i].contains("error") == failed, "--json fails where the other form does not");
+    if (!failed) continue;
+    const std::string reason =
+        i < sections.size() ? told_reason(sections[i].diagnostic) : "No such file or directory";
+    require(lines[i]["error"] == reason, "--json's failure gives another reason");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -397,14 +440,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<Section> sections;
   for (std::size_t i = 0; i < input->files.size(); ++i) sections.push_back(alone(*input, i, files));
 
-  std::vector<std::string> arguments = options_of(*input);
+  std::vector<std::string> names;
   if (input->in_folder) {
-    arguments.emplace_back("D");
+    names.emplace_back("D");
   } else {
-    for (std::size_t i = 0; i < input->files.size(); ++i)
-      arguments.push_back(given_name(*input, i));
+    for (std::size_t i = 0; i < input->files.size(); ++i) names.push_back(given_name(*input, i));
   }
-  if (input->missing_name) arguments.emplace_back("MISSING");
+  if (input->missing_name) names.emplace_back("MISSING");
+  std::vector<std::string> arguments = options_of(*input);
+  arguments.insert(arguments.end(), names.begin(), names.end());
 
   // Several demos with no report: each one's tic lines under its name.
   const bool named_tics =
@@ -441,6 +485,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check_failed_read(failed, *input, all_texts, sections, missing_diagnostic);
     }
   }
+  if (input->json) check_json_run(names, sections, input->missing_name, whole, files);
   require(files.files == before && files.writes == 0, "the second form changed a file");
   return 0;
 }

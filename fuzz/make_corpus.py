@@ -93,8 +93,10 @@ write("json", "unknown_format", bytes([150, 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0])
 # The second form's fuzzer: flags (bit 0 --stats, 1 --tics, 2 a folder, 3 a missing name, 4 small
 # letters, 5 a failing read), the file count less one, the failing read, then the files, each but
 # the last after its 2-byte length.
-def input_seed(files, stats=True, tics=False, folder=False, missing=False, small=False, fail=None):
-    flags = stats | tics << 1 | folder << 2 | missing << 3 | small << 4 | (fail is not None) << 5
+def input_seed(files, stats=True, tics=False, folder=False, missing=False, small=False, fail=None,
+               json=False):
+    flags = (stats | tics << 1 | folder << 2 | missing << 3 | small << 4 | (fail is not None) << 5
+             | json << 6)
     data = bytes([flags, len(files) - 1, fail or 0])
     for i, file in enumerate(files):
         data += (struct.pack("<H", len(file)) if i + 1 < len(files) else b"") + file
@@ -115,3 +117,7 @@ write("input_run", "tics_named", input_seed([two_players, sample], stats=False, 
 write("input_run", "failing_read", input_seed([longturn, sample], tics=True, fail=3))
 write("input_run", "no_player", input_seed([one_player[:9] + bytes(4) + b"\x80", longturn]))
 write("input_run", "failing_statistics_read", input_seed([longturn], fail=2))
+write("input_run", "json_folder_missing",
+      input_seed([actions, one_player[:9] + bytes(4) + b"\x80", two_players], folder=True,
+                 missing=True, json=True))
+write("input_run", "json_named", input_seed([longturn, sample], small=True, json=True))

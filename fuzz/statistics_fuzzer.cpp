@@ -1,5 +1,7 @@
 // The input statistics and the tic lines of a random demo file (the input is the whole file):
-// what the records add up to must fit the file, and every line printed must keep its shape.
+// what the records add up to must fit the file, and every line printed must keep its shape. A file
+// in memory reads whole: the only reading that fails is of a file that is no demo by its first
+// bytes (a WAD, a zip archive, another engine's demo), which is refused before its records.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "console/stats_report.hpp"
 #include "console/tic_lines.hpp"
+#include "demo/foreign_file.hpp"
 #include "output_checks.hpp"
 #include "support/memory_files.hpp"
 #include "support/string_sink.hpp"
@@ -77,7 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files.files["D.LMP"].assign(data, data + size);
   const testing::Bytes& file = files.files["D.LMP"];
 
-  const stats::DemoStatistics statistics = read(stats::read_demo_statistics(*open_demo(files)));
+  demo::HeaderBytes header{};
+  std::copy_n(file.begin(), std::min(file.size(), header.size()), header.begin());
+  const std::optional<FailureKind> foreign = demo::foreign_file_kind(header, file.size());
+  Outcome<stats::DemoStatistics> reading = stats::read_demo_statistics(*open_demo(files));
+  if (foreign) {
+    require(!reading.ok() && reading.failure().kind == *foreign,
+            "a file that is no demo read as one");
+    return 0;
+  }
+  const stats::DemoStatistics statistics = read(std::move(reading));
   check_figures(statistics, file);
   testing::StringSink report;
   {
