@@ -34,24 +34,62 @@ class Words {
       ahead_.reset();
       return;
     }
+    // A quote opens or closes a quoted run, unless backslashes stand before it: of 2n of them n
+    // stay and the quote counts, of 2n + 1 the quote is one of the word's characters. Other
+    // backslashes are characters as they stand.
     std::size_t end = start;
     bool quoted = false;
     bool quotes = false;
-    for (; end < line_.size() && (quoted || line_[end] != ' '); ++end) {
+    while (end < line_.size() && (quoted || line_[end] != ' ')) {
+      if (line_[end] == '\\') {
+        const std::size_t run_end = line_.find_first_not_of('\\', end);
+        if (run_end != std::string_view::npos && line_[run_end] == '"') {
+          quotes = true;
+          if ((run_end - end) % 2 == 0) quoted = !quoted;
+          end = run_end + 1;
+        } else {
+          end = run_end == std::string_view::npos ? line_.size() : run_end;
+        }
+        continue;
+      }
       if (line_[end] == '"') {
         quoted = !quoted;
         quotes = true;
       }
+      ++end;
     }
     ahead_ = line_.substr(start, end - start);
     line_.remove_prefix(end);
     if (quotes) {
       std::string& unquoted = unquoted_[next_unquoted_];
       next_unquoted_ ^= 1;
-      unquoted.assign(*ahead_);
-      std::erase(unquoted, '"');
+      unquoted = without_quotes(*ahead_);
       ahead_ = unquoted;
     }
+  }
+
+  // The word's characters: its quotes gone, the backslashes before a quote halved.
+  static std::string without_quotes(std::string_view word) {
+    std::string text;
+    text.reserve(word.size());
+    for (std::size_t at = 0; at < word.size();) {
+      if (word[at] == '\\') {
+        const std::size_t run_end = std::min(word.find_first_not_of('\\', at), word.size());
+        const std::size_t run = run_end - at;
+        if (run_end < word.size() && word[run_end] == '"') {
+          text.append(run / 2, '\\');
+          if (run % 2 != 0) text += '"';
+          at = run_end + 1;
+        } else {
+          text.append(run, '\\');
+          at = run_end;
+        }
+      } else {
+        if (word[at] != '"') text += word[at];
+        ++at;
+      }
+    }
+    return text;
   }
 
   std::string_view line_;

@@ -26,10 +26,12 @@ struct CommandWords {
 
 // Words are parted by blanks; a double-quoted run belongs to the word it stands in, blanks and
 // all, and the quotes go (`-file "My WADs/a b.wad"` names one file; a quote never closed runs to
-// the end of the line). An argument is a word that does not start with '-'. The first -iwad
-// followed by an argument takes it; -file and -deh take every argument up to the next word that
-// starts with '-' (none too). The option words are spelt exactly. Every other word, a later -iwad
-// and its argument among them, is an option word.
+// the end of the line). As dsda-doom splits it, a backslash before a quote makes the quote a
+// character (`\"`), and of 2n backslashes before a quote n stay and the quote counts. An argument
+// is a word that does not start with '-'. The first -iwad followed by an argument takes it; -file
+// and -deh take every argument up to the next word that starts with '-' (none too). The option
+// words are spelt exactly. Every other word, a later -iwad and its argument among them, is an
+// option word.
 CommandWords split_command_line(std::string_view command_line);
 
 // The IWAD's file name: its argument after the last '/' or '\'.

@@ -284,7 +284,10 @@ Outcome<DemoHeader> describe(const DemoContents& contents, DemoFooter* footer_te
     decoded.command_line = std::move(footer_texts->command_line);
   }
   if (contents.header_cut) {
+    // No record is there, and so no marker ends them.
     decoded.warnings.emplace_back("the file ends inside its header");
+    if (format.recognised)
+      decoded.warnings.emplace_back("no end marker: the demo may be cut short");
     return decoded;
   }
   const std::uint64_t tic_size = format.record_size * static_cast<std::uint64_t>(contents.players);

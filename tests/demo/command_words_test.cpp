@@ -53,6 +53,18 @@ TEST(CommandWords, IwadFilesDehAndTheOtherWords) {
        {"old -complevel 2 maps.wad"},
        {},
        {"-fast"}},
+      // Backslashes before a quote, as dsda-doom reads them: an odd run keeps the quote as a
+      // character, an even one counts it, half of either run stays; other backslashes stand.
+      {"-iwad freedoom1.wad -file \"a\\\" b.wad\" c.wad",
+       "freedoom1.wad",
+       {"a\" b.wad", "c.wad"},
+       {},
+       {}},
+      {"-file \"x\\\\\" y.wad -deh C:\\dir\\z.deh",
+       std::nullopt,
+       {"x\\", "y.wad"},
+       {"C:\\dir\\z.deh"},
+       {}},
       // A quote never closed runs to the end of the line.
       {"-file \"a b -deh c", std::nullopt, {"a b -deh c"}, {}, {}},
   };
@@ -66,14 +78,14 @@ TEST(CommandWords, IwadFilesDehAndTheOtherWords) {
 }
 
 TEST(CommandWords, TheComplevelAndTheSwitches) {
-  struct Case {
+  struct Settings {
     std::string_view command_line;
     std::optional<std::string> complevel;
     bool respawn;
     bool fast;
     bool no_monsters;
   };
-  const Case cases[] = {
+  const Settings cases[] = {
       {"-iwad \"freedoom2.wad\" -complevel 2 ", "2", false, false, false},
       {"-complevel 0 -respawn -fast -nomonsters", "0", true, true, true},
       {"-complevel 007 -complevel 4", "7", false, false, false},
@@ -97,7 +109,7 @@ TEST(CommandWords, TheComplevelAndTheSwitches) {
        false},
       {"-file \"a -fast.wad\" -deh \"-respawn x.deh\"", std::nullopt, false, false, false},
   };
-  for (const Case& c : cases) {
+  for (const Settings& c : cases) {
     const CommandWords words = split_command_line(c.command_line);
     EXPECT_EQ(words.complevel, c.complevel) << c.command_line;
     EXPECT_EQ(words.respawn, c.respawn) << c.command_line;
@@ -107,12 +119,12 @@ TEST(CommandWords, TheComplevelAndTheSwitches) {
 }
 
 TEST(CommandWords, TheIwadAndWhetherItIsDoom) {
-  struct Case {
+  struct Iwad {
     std::string_view command_line;
     std::optional<std::string_view> name;
     bool doom;
   };
-  const Case cases[] = {
+  const Iwad cases[] = {
       {"-iwad \"freedoom1.wad\" -complevel 2 ", "freedoom1.wad", true},
       {"-iwad \"freedoom2.wad\"", "freedoom2.wad", false},
       {"-iwad DOOM.WAD", "DOOM.WAD", true},
@@ -131,7 +143,7 @@ TEST(CommandWords, TheIwadAndWhetherItIsDoom) {
       {"-IWAD doom.wad", std::nullopt, false},
       {"-file doom.wad", std::nullopt, false},
   };
-  for (const Case& c : cases) {
+  for (const Iwad& c : cases) {
     const CommandWords words = split_command_line(c.command_line);
     EXPECT_EQ(iwad_file_name(words), c.name) << c.command_line;
     EXPECT_EQ(names_doom_iwad(words), c.doom) << c.command_line;

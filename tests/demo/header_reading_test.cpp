@@ -91,7 +91,9 @@ TEST(HeaderReading, BytesPastTheEndReadAsZero) {
   // A demo cut inside its header has played no tics.
   EXPECT_EQ(header.tics, 0);
   EXPECT_EQ(header.seconds, 0);
-  EXPECT_EQ(header.warnings, std::vector<std::string>{"the file ends inside its header"});
+  EXPECT_EQ(header.warnings,
+            (std::vector<std::string>{"the file ends inside its header",
+                                      "no end marker: the demo may be cut short"}));
 }
 
 TEST(HeaderReading, TheDeathmatchByteAndTheMissingMarker) {
