@@ -29,6 +29,8 @@ std::string failure_reason(const RunFailure& failure) {
       return "level " + failure.reason + " is beyond map 9 of an episode";
     case FailureKind::header_cut:
       return "the file ends inside its header";
+    case FailureKind::out_of_memory:
+      return "out of memory";
     case FailureKind::empty_file:
       return "an empty file, not a demo";
     case FailureKind::wad_file:

@@ -1,6 +1,7 @@
 #include "app/input_run.hpp"
 
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -78,8 +79,16 @@ int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
     // An empty line parts one demo from the next.
     if (&demo != demos.data()) console.print_text("", PrintEnding::end_line);
     // A file that fails is noted in its place, and the next is read all the same.
-    if (const Outcome<void> shown = show_demo(request, demos.size() > 1, demo, console, files);
-        !shown) {
+    // Memory that runs out while one demo is read is that demo's failure: what it held is
+    // released as the failure unwinds, and the next is read all the same.
+    const Outcome<void> shown = [&]() -> Outcome<void> {
+      try {
+        return show_demo(request, demos.size() > 1, demo, console, files);
+      } catch (const std::bad_alloc&) {
+        return RunFailure{FailureKind::out_of_memory};
+      }
+    }();
+    if (!shown) {
       const std::string reason = failure_reason(shown.failure());
       diagnostics.write(diagnostic_line(demo.shown, reason));
       console.print_text("Error       : " + demo.shown + ": " + reason, PrintEnding::end_line);

@@ -1,6 +1,7 @@
 #include "app/json_run.hpp"
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "app/demo_names.hpp"
@@ -49,7 +50,17 @@ int run_json_form(const InputRequest& request, console::ConsoleWriter& console,
   int status = exit_success;
   for (NamedDemo& demo : demos_named(request.names, files)) {
     // A file that fails gets an object that says why, and the next is read all the same.
-    if (const DemoLine object = demo_object_line(demo, files); object.line) {
+    // Memory that runs out while one demo is read is that demo's failure: what it held is
+    // released as the failure unwinds, and its object says so.
+    const DemoLine object = [&]() -> DemoLine {
+      try {
+        return demo_object_line(demo, files);
+      } catch (const std::bad_alloc&) {
+        const platform::FileName& name = demo.name;
+        return {name.bare.empty() ? name.typed : name.bare, RunFailure{FailureKind::out_of_memory}};
+      }
+    }();
+    if (object.line) {
       console.print_bytes(*object.line);
     } else {
       const std::string reason = failure_reason(object.line.failure());

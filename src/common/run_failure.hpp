@@ -23,6 +23,7 @@ enum class FailureKind {
   map_beyond_episode,      // -WARP past map 9 on a demo of Doom, whose episodes have 9 maps
   header_cut,              // the file ends before its header does
   empty_file,              // a file of no bytes
+  out_of_memory,           // memory ran out while one demo of many was read
   // Files that are no demo at all.
   wad_file,
   zdoom_demo,

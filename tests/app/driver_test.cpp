@@ -229,17 +229,25 @@ TEST(Driver, UntrappedFailureIsReportedAndEndsWithStatusOne) {
     EXPECT_EQ(sink.text, out_of_memory ? "\r\nOut of memory in module VELDRIX\r\n"
                                        : "\r\nInternal error in module VELDRIX\r\n");
   }
-  // The second form the same way, under the program's name.
+  // In the second form memory that runs out is the demo's failure, noted in its place, and the
+  // output stays what the form prints (JSON Lines with --json); any other fault ends the run under
+  // the program's name.
   for (const bool out_of_memory : {true, false}) {
     BrokenFiles files(out_of_memory);
     const std::vector<std::string> arguments = {"--stats", "demo"};
     const RunOutcome result = run_arguments_on(arguments, files);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.errors, out_of_memory ? "veldrix: VELDRIX: out of memory\n"
+    EXPECT_EQ(result.errors, out_of_memory ? "veldrix: DEMO.LMP: out of memory\n"
                                            : "veldrix: VELDRIX: internal error\n");
-    EXPECT_EQ(result.output, out_of_memory ? "\r\nOut of memory in module VELDRIX\r\n"
+    EXPECT_EQ(result.output, out_of_memory ? "Error       : DEMO.LMP: out of memory\r\n" + trailer
                                            : "\r\nInternal error in module VELDRIX\r\n");
   }
+  BrokenFiles files(true);
+  const std::vector<std::string> json = {"--json", "demo"};
+  const RunOutcome result = run_arguments_on(json, files);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, "veldrix: DEMO.LMP: out of memory\n");
+  EXPECT_EQ(result.output, "{\"file\":\"demo\",\"error\":\"out of memory\"}\n");
 }
 
 // A read that fails while a demo's report and figures are being read leaves nothing of that demo
