@@ -15,7 +15,7 @@ inline constexpr std::string_view demo_extension = ".LMP";
 // Whether name ends in ".LMP" in any case, as a demo file in a folder must.
 inline bool has_demo_extension(std::string_view name) {
   return name.size() >= demo_extension.size() &&
-         upper_cased(name.substr(name.size() - demo_extension.size())) == demo_extension;
+         equal_ignoring_case(name.substr(name.size() - demo_extension.size()), demo_extension);
 }
 
 // A demo's name in both spellings, completed: ".LMP" is added to each unless the upper-cased

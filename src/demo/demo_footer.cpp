@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 
+#include "common/ascii_case.hpp"
 #include "demo/pwad_layout.hpp"
 
 namespace veldrix::demo {
@@ -257,12 +258,6 @@ std::string iwad_word(std::string_view word) {
   std::string name(word.substr(start));
   std::erase(name, '"');
   return name;
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == y; });
 }
 
 }  // namespace

@@ -13,24 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "common/ascii_case.hpp"
 #include "common/demo_name.hpp"
 #include "platform/system_files.hpp"
 
 namespace veldrix::platform {
 
 namespace {
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // The entry of directory that equals component ignoring ASCII case, the first in byte order.
 std::optional<std::string> find_entry_ignoring_case(const std::string& directory,
@@ -40,7 +29,7 @@ std::optional<std::string> find_entry_ignoring_case(const std::string& directory
   std::optional<std::string> best;
   while (const dirent* entry = readdir(listing)) {
     const std::string_view name(entry->d_name);
-    if (equal_ignoring_ascii_case(name, component) && (!best || name < *best)) {
+    if (equal_ignoring_case(name, component) && (!best || name < *best)) {
       best = std::string(name);
     }
   }
