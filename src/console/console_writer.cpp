@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "common/utf8.hpp"
+
 namespace veldrix::console {
 
 namespace {
@@ -14,36 +16,6 @@ constexpr std::string_view line_end_bytes = "\r\n";
 // line), so on the stream it becomes CR LF like every line end, and the column starts again.
 constexpr char carriage_return = '\r';
 constexpr std::size_t flush_threshold = 16384;
-
-}  // namespace
-
-std::size_t utf8_sequence(std::string_view bytes, char32_t& code_point) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  char32_t minimum = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code_point = lead & 0x1Fu, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code_point = lead & 0x0Fu, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code_point = lead & 0x07u, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0u) != 0x80u) return 0;
-    code_point = (code_point << 6) | (byte(i) & 0x3Fu);
-  }
-  if (code_point < minimum || code_point > 0x10FFFF ||
-      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-    return 0;
-  }
-  return length;
-}
-
-namespace {
 
 // Characters that a terminal shows two columns wide.
 bool is_wide(char32_t c) {

@@ -30,10 +30,6 @@ class ByteSink {
 // (the carriage return too) as "^X", bytes that are no printable UTF-8 as "\xHH".
 std::string visible_text(std::string_view text);
 
-// Length of the well-formed UTF-8 sequence of two to four bytes at the start of bytes, with its
-// code point; 0 when there is none (an ASCII byte included).
-std::size_t utf8_sequence(std::string_view bytes, char32_t& code_point);
-
 // A number's text: its sign position (a blank, or "-" for a negative value) and its digits.
 std::string number_text(std::int64_t value);
 
