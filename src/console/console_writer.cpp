@@ -99,7 +99,7 @@ ConsoleWriter::~ConsoleWriter() {
 
 void ConsoleWriter::flush() {
   if (pending_.empty()) return;
-  if (!write_error_) write_error_ = sink_.write(pending_.view());
+  if (!write_error_) write_error_ = sink_.write(pending_.text());
   pending_.clear();
 }
 
@@ -112,7 +112,7 @@ void ConsoleWriter::print_plain(PlainText text, PrintEnding ending) {
 }
 
 void ConsoleWriter::print_bytes(std::string_view bytes) {
-  pending_.append(bytes);
+  pending_.put(bytes);
   const std::size_t line_feed = bytes.rfind('\n');
   column_ = line_feed == std::string_view::npos
                 ? column_ + static_cast<std::int64_t>(bytes.size())
@@ -128,7 +128,7 @@ void ConsoleWriter::print_number(std::int64_t value, PrintEnding ending) {
 void ConsoleWriter::print_plain_item(std::string_view characters, PrintEnding ending) {
   if (destination_ == Destination::screen) return print_screen_item(characters, ending);
   make_room(static_cast<std::int64_t>(characters.size()));
-  pending_.append(characters);
+  pending_.put(characters);
   column_ += static_cast<std::int64_t>(characters.size());
   finish_item(ending);
 }
@@ -168,7 +168,7 @@ void ConsoleWriter::print_joined(std::initializer_list<TextPiece> pieces, PrintE
   make_room(static_cast<std::int64_t>(n));
   for (const TextPiece piece : pieces) {
     if (piece.plain()) {
-      pending_.append(piece.view());
+      pending_.put(piece.view());
       column_ += static_cast<std::int64_t>(piece.view().size());
     } else {
       put_stream(piece.view());
@@ -192,7 +192,7 @@ void ConsoleWriter::make_room(std::int64_t n) {
 void ConsoleWriter::put_stream(std::string_view characters) {
   const std::size_t run = characters.find(carriage_return);
   if (run == std::string_view::npos) {
-    pending_.append(characters);
+    pending_.put(characters);
     column_ += static_cast<std::int64_t>(characters.size());
     return;
   }
@@ -203,7 +203,7 @@ void ConsoleWriter::put_stream(std::string_view characters) {
                                                        std::size_t run) {
   while (true) {
     const std::string_view visible = characters.substr(0, run);
-    pending_.append(visible);
+    pending_.put(visible);
     column_ += static_cast<std::int64_t>(visible.size());
     if (run == std::string_view::npos) return;
     line_end();
@@ -218,7 +218,7 @@ void ConsoleWriter::finish_item(PrintEnding ending) {
 }
 
 void ConsoleWriter::line_end() {
-  pending_.append(line_end_bytes);
+  pending_.put(line_end_bytes);
   column_ = 0;
 }
 
@@ -226,7 +226,7 @@ void ConsoleWriter::line_end() {
 // exactly and then ended stays one row.
 void ConsoleWriter::put_screen_cell(std::string_view bytes, int cell_width) {
   if (column_ > 0 && column_ + cell_width > width_) line_end();
-  pending_.append(bytes);
+  pending_.put(bytes);
   column_ += cell_width;
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/pending_bytes.hpp"
+#include "common/byte_buffer.hpp"
 
 namespace veldrix::console {
 
@@ -135,7 +135,9 @@ class ConsoleWriter {
   std::int64_t width_;
   std::int64_t column_ = 0;
   ByteSink& sink_;
-  PendingBytes pending_;
+  // The bytes printed and not yet handed on: in place up to a size that takes any report or screen
+  // of the tool whole, and on the heap only past it.
+  ByteBuffer<4096> pending_;
   std::optional<std::string> write_error_;
 };
 
