@@ -22,21 +22,22 @@ class CountingFile final : public platform::OpenFile {
   std::size_t largest_read = 0;
 
  private:
-  platform::FileResult<std::size_t> read_up_to(std::uint64_t offset,
-                                               std::span<std::uint8_t> out) override {
+  Outcome<std::size_t> read_up_to(std::uint64_t offset, std::span<std::uint8_t> out) override {
     ++reads;
     largest_read = std::max(largest_read, out.size());
     const std::size_t count =
         offset >= bytes_.size() ? 0 : std::min<std::size_t>(out.size(), bytes_.size() - offset);
     std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), count, out.begin());
-    return {count};
+    return count;
   }
-  platform::FileResult<std::uint64_t> file_length() override { return {bytes_.size()}; }
-  platform::FileStatus write_all(std::uint64_t, std::span<const std::uint8_t>) override {
-    return {false, "Bad file descriptor"};
+  Outcome<std::uint64_t> length() override { return bytes_.size(); }
+  Outcome<void> write_at(std::uint64_t, std::span<const std::uint8_t>) override {
+    return RunFailure{FailureKind::write_failed, "Bad file descriptor"};
   }
-  platform::FileStatus lock_whole_file() override { return {false, "Bad file descriptor"}; }
-  platform::FileStatus close_handle() override { return {true}; }
+  Outcome<void> lock() override {
+    return RunFailure{FailureKind::lock_failed, "Bad file descriptor"};
+  }
+  Outcome<void> close() override { return {}; }
 
   const Bytes& bytes_;
 };

@@ -44,11 +44,11 @@ class MemoryFiles final : public platform::FileAccess {
   // stored name is below it.
   std::optional<std::vector<std::string>> demo_files_in(const std::string& path) override;
 
+  Outcome<std::unique_ptr<platform::OpenFile>> open_file(const platform::FileName& name,
+                                                         platform::OpenMode mode) override;
+
  private:
   class File;  // one open file, in the set below until it is closed
-
-  platform::FileResult<std::unique_ptr<platform::OpenFile>> open_existing(
-      const platform::FileName& name, platform::OpenMode mode) override;
 
   std::set<const File*> open_;
 };
