@@ -43,10 +43,10 @@ class FileAccess {
   // system's message.
   virtual Outcome<std::unique_ptr<OpenFile>> open_file(const FileName& name, OpenMode mode) = 0;
 
-  // The demo files a folder holds: the regular files below it, at any depth, whose names end in
-  // ".lmp" in any case, as paths that start with path, in byte order. Nothing when path names no
-  // folder; a folder inside it that cannot be read, or a link to one, is passed over.
-  virtual std::optional<std::vector<std::string>> demo_files_in(const std::string& path) {
+  // The files a folder holds: the regular files below it, at any depth, as paths that start with
+  // path, in byte order. Nothing when path names no folder; a folder inside it that cannot be
+  // read, or a link to one, is passed over.
+  virtual std::optional<std::vector<std::string>> files_in(const std::string& path) {
     (void)path;
     return std::nullopt;
   }

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "common/ascii_case.hpp"
-#include "common/demo_name.hpp"
 #include "platform/system_files.hpp"
 
 namespace veldrix::platform {
@@ -205,9 +204,9 @@ class PosixOpenFile final : public OpenFile {
   std::uint64_t length_;
 };
 
-// The demo files below directory, which ends in a slash, added to files in no order. A link is
+// The regular files below directory, which ends in a slash, added to files in no order. A link is
 // followed to a file but never into a folder, so no listing can loop.
-void collect_demo_files(const std::string& directory, std::vector<std::string>& files) {
+void collect_files(const std::string& directory, std::vector<std::string>& files) {
   DIR* listing = opendir(directory.c_str());
   if (listing == nullptr) return;
   std::vector<std::string> folders;
@@ -219,23 +218,22 @@ void collect_demo_files(const std::string& directory, std::vector<std::string>& 
     if (lstat(path.c_str(), &status) != 0) continue;
     if (S_ISDIR(status.st_mode)) {
       folders.push_back(std::move(path) + '/');
-    } else if (has_demo_extension(name) &&
-               (S_ISREG(status.st_mode) ||
-                (S_ISLNK(status.st_mode) && stat(path.c_str(), &status) == 0 &&
-                 S_ISREG(status.st_mode)))) {
+    } else if (S_ISREG(status.st_mode) ||
+               (S_ISLNK(status.st_mode) && stat(path.c_str(), &status) == 0 &&
+                S_ISREG(status.st_mode))) {
       files.push_back(std::move(path));
     }
   }
   closedir(listing);
-  for (const std::string& folder : folders) collect_demo_files(folder, files);
+  for (const std::string& folder : folders) collect_files(folder, files);
 }
 
 class PosixFileAccess final : public FileAccess {
-  std::optional<std::vector<std::string>> demo_files_in(const std::string& path) override {
+  std::optional<std::vector<std::string>> files_in(const std::string& path) override {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
     std::vector<std::string> files;
-    collect_demo_files(path.ends_with('/') ? path : path + '/', files);
+    collect_files(path.ends_with('/') ? path : path + '/', files);
     std::sort(files.begin(), files.end());
     return files;
   }

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/demo_name.hpp"
 #include "platform/system_files.hpp"
 #include "platform/win32_error_text.hpp"
 #include "platform/win32_transfer_size.hpp"
@@ -152,9 +151,9 @@ class Win32OpenFile final : public OpenFile {
   std::uint64_t length_;
 };
 
-// The demo files below directory, which ends in a separator, added to files in no order. Reparse
+// The files below directory, which ends in a separator, added to files in no order. Reparse
 // points (links, junctions) are never entered, so no listing can loop.
-void collect_demo_files(const std::string& directory, std::vector<std::string>& files) {
+void collect_files(const std::string& directory, std::vector<std::string>& files) {
   WIN32_FIND_DATAA entry{};
   const HANDLE search = FindFirstFileA((directory + "*").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return;
@@ -167,23 +166,23 @@ void collect_demo_files(const std::string& directory, std::vector<std::string>& 
       if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
         folders.push_back(directory + std::string(name) + '/');
       }
-    } else if (has_demo_extension(name) && (attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
+    } else if ((attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
       files.push_back(directory + std::string(name));
     }
   } while (FindNextFileA(search, &entry) != 0);
   FindClose(search);
-  for (const std::string& folder : folders) collect_demo_files(folder, files);
+  for (const std::string& folder : folders) collect_files(folder, files);
 }
 
 class Win32FileAccess final : public FileAccess {
-  std::optional<std::vector<std::string>> demo_files_in(const std::string& path) override {
+  std::optional<std::vector<std::string>> files_in(const std::string& path) override {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
       return std::nullopt;
     }
     std::vector<std::string> files;
     const bool separated = path.ends_with('/') || path.ends_with('\\');
-    collect_demo_files(separated ? path : path + '/', files);
+    collect_files(separated ? path : path + '/', files);
     std::sort(files.begin(), files.end());
     return files;
   }

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "common/ascii_case.hpp"
-
 namespace veldrix::testing {
 
 namespace {
@@ -92,19 +90,14 @@ Outcome<std::unique_ptr<platform::OpenFile>> MemoryFiles::open_file(const platfo
   return file;
 }
 
-std::optional<std::vector<std::string>> MemoryFiles::demo_files_in(const std::string& path) {
+std::optional<std::vector<std::string>> MemoryFiles::files_in(const std::string& path) {
   const std::string folder = path.ends_with('/') ? path : path + '/';
-  bool found = false;
-  std::vector<std::string> demos;
+  std::vector<std::string> below;
   for (const auto& [name, bytes] : files) {  // a map: in byte order
-    if (!name.starts_with(folder)) continue;
-    found = true;
-    if (name.size() >= 4 && upper_cased(name.substr(name.size() - 4)) == ".LMP") {
-      demos.push_back(name);
-    }
+    if (name.starts_with(folder)) below.push_back(name);
   }
-  if (!found) return std::nullopt;
-  return demos;
+  if (below.empty()) return std::nullopt;
+  return below;
 }
 
 bool MemoryFiles::is_locked(const std::string& name) const {

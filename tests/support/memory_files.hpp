@@ -40,9 +40,8 @@ class MemoryFiles final : public platform::FileAccess {
   std::size_t locks = 0;
   std::size_t reads = 0;
 
-  // The stored names below path ending in ".lmp" in any case, in byte order; nothing when no
-  // stored name is below it.
-  std::optional<std::vector<std::string>> demo_files_in(const std::string& path) override;
+  // The stored names below path, in byte order; nothing when no stored name is below it.
+  std::optional<std::vector<std::string>> files_in(const std::string& path) override;
 
   Outcome<std::unique_ptr<platform::OpenFile>> open_file(const platform::FileName& name,
                                                          platform::OpenMode mode) override;
