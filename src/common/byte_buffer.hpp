@@ -47,8 +47,9 @@ class ByteBuffer {
   std::string take() && { return std::string(text()); }
 
  private:
-  // Room for more bytes beyond those held: at least twice the room there was.
-  void grow(std::size_t more) {
+  // Room for more bytes beyond those held: at least twice the room there was. Kept out of the
+  // pieces' way, so that writing one stays a check and a copy wherever it is inlined.
+  [[gnu::noinline]] void grow(std::size_t more) {
     const std::size_t capacity = std::max(2 * capacity_, size_ + more);
     auto grown = std::make_unique_for_overwrite<char[]>(capacity);
     std::copy_n(data_, size_, grown.get());
