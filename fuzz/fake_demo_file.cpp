@@ -63,10 +63,9 @@ class FakeFiles::File final : public platform::OpenFile {
  private:
   void require_open() const { require(open_, "a call on a file that is closed"); }
 
-  platform::FileResult<std::size_t> read_up_to(std::uint64_t offset,
-                                               std::span<std::uint8_t> out) override {
+  Outcome<std::size_t> read_up_to(std::uint64_t offset, std::span<std::uint8_t> out) override {
     require_open();
-    if (!files_.may_proceed()) return {std::nullopt, "Input/output error"};
+    if (!files_.may_proceed()) return RunFailure{FailureKind::read_failed, "Input/output error"};
     const FakeDemoFile& demo = files_.file;
     const std::size_t count =
         offset >= demo.length
@@ -83,39 +82,40 @@ class FakeFiles::File final : public platform::OpenFile {
     };
     copy_held(demo.tail, demo.length - demo.tail.size());
     copy_held(demo.head, 0);  // the head's bytes come first, as in byte_at
-    return {count};
+    return count;
   }
 
-  platform::FileResult<std::uint64_t> file_length() override {
+  Outcome<std::uint64_t> length() override {
     require_open();
-    if (!files_.may_proceed()) return {std::nullopt, "Input/output error"};
-    return {files_.file.length};
+    if (!files_.may_proceed()) return RunFailure{FailureKind::length_failed, "Input/output error"};
+    return files_.file.length;
   }
 
-  platform::FileStatus write_all(std::uint64_t offset,
-                                 std::span<const std::uint8_t> bytes) override {
+  Outcome<void> write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     require_open();
     require(mode_ == platform::OpenMode::read_write, "a write on a file opened for reading");
-    if (!files_.may_proceed()) return {false, "No space left on device"};
+    if (!files_.may_proceed()) {
+      return RunFailure{FailureKind::write_failed, "No space left on device"};
+    }
     files_.file.write(offset, bytes.data(), bytes.size());
     files_.last_write_call = files_.calls_ - 1;
-    return {true};
+    return {};
   }
 
-  platform::FileStatus lock_whole_file() override {
+  Outcome<void> lock() override {
     require_open();
     require(mode_ == platform::OpenMode::read_write, "a lock on a file opened for reading");
-    if (!files_.may_proceed()) return {false, "No locks available"};
-    return {true};
+    if (!files_.may_proceed()) return RunFailure{FailureKind::lock_failed, "No locks available"};
+    return {};
   }
 
   // A close that fails still releases the file, as a failed close does on POSIX.
-  platform::FileStatus close_handle() override {
+  Outcome<void> close() override {
     require_open();
     open_ = false;
     --files_.open_files;
-    if (!files_.may_proceed()) return {false, "Input/output error"};
-    return {true};
+    if (!files_.may_proceed()) return RunFailure{FailureKind::close_failed, "Input/output error"};
+    return {};
   }
 
   FakeFiles& files_;
@@ -123,13 +123,14 @@ class FakeFiles::File final : public platform::OpenFile {
   bool open_ = true;
 };
 
-platform::FileResult<std::unique_ptr<platform::OpenFile>> FakeFiles::open_existing(
-    const platform::FileName& name, platform::OpenMode mode) {
+Outcome<std::unique_ptr<platform::OpenFile>> FakeFiles::open_file(const platform::FileName& name,
+                                                                  platform::OpenMode mode) {
   require(open_files == 0, "a second file opened while one is open");
-  if (!may_proceed()) return {std::nullopt, "Input/output error"};
-  if (name.typed != name_ && name.upper != name_)
-    return {std::nullopt, "No such file or directory"};
-  return {std::make_unique<File>(*this, mode)};
+  if (!may_proceed()) return RunFailure{FailureKind::open_failed, "Input/output error"};
+  if (name.typed != name_ && name.upper != name_) {
+    return RunFailure{FailureKind::open_failed, "No such file or directory"};
+  }
+  return std::make_unique<File>(*this, mode);
 }
 
 }  // namespace veldrix::fuzzing

@@ -41,11 +41,12 @@ class FakeFiles final : public platform::FileAccess {
   std::optional<unsigned> failed_call;      // the call that was made to fail, once reached
   std::optional<unsigned> last_write_call;  // the call of the last write that took place
 
+  Outcome<std::unique_ptr<platform::OpenFile>> open_file(const platform::FileName& name,
+                                                         platform::OpenMode mode) override;
+
  private:
   class File;  // an open file, counted in open_files until it is closed
 
-  platform::FileResult<std::unique_ptr<platform::OpenFile>> open_existing(
-      const platform::FileName& name, platform::OpenMode mode) override;
   // Counts the call; false when it is the one chosen to fail.
   bool may_proceed();
 

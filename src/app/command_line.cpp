@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "app/demo_names.hpp"
 #include "common/ascii_case.hpp"
-#include "common/demo_name.hpp"
 
 namespace veldrix::app {
 

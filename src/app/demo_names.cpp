@@ -1,8 +1,5 @@
 #include "app/demo_names.hpp"
 
-#include "common/ascii_case.hpp"
-#include "common/demo_name.hpp"
-
 namespace veldrix::app {
 
 namespace {
@@ -21,8 +18,9 @@ std::vector<NamedDemo> demos_named(const std::vector<std::string>& names,
                                    platform::FileAccess& files) {
   std::vector<NamedDemo> demos;
   for (const std::string& given : names) {
-    if (std::optional<std::vector<std::string>> inside = files.demo_files_in(given)) {
+    if (std::optional<std::vector<std::string>> inside = files.files_in(given)) {
       for (std::string& path : *inside) {
+        if (!has_demo_extension(path)) continue;
         std::string shown = upper_cased(path);
         demos.push_back({platform::FileName(std::move(path)), std::move(shown)});
       }

@@ -1,15 +1,47 @@
-// The demo files that the names of the second form stand for, looked up as the first form looks
-// up its one name.
+// How a demo file is named, and the demo files that the names of the second form stand for. A
+// demo's name has ".LMP" at the end, added to a name given without it, the name as given kept to
+// be tried last; the command line, the second form's names and a folder's listing all go by these
+// rules.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/ascii_case.hpp"
 #include "common/outcome.hpp"
 #include "platform/file_access.hpp"
 
 namespace veldrix::app {
+
+inline constexpr std::string_view demo_extension = ".LMP";
+
+// Whether name ends in ".LMP" in any case: which of a folder's files are demos.
+inline bool has_demo_extension(std::string_view name) {
+  return name.size() >= demo_extension.size() &&
+         equal_ignoring_case(name.substr(name.size() - demo_extension.size()), demo_extension);
+}
+
+// A demo's name in both spellings, completed: ".LMP" is added to each unless the upper-cased
+// name ends in it. When it was added, the bare spellings are the name as it was, else empty.
+struct DemoName {
+  std::string typed;
+  std::string upper;
+  std::string bare_typed;
+  std::string bare_upper;
+};
+
+inline DemoName complete_demo_name(std::string_view typed, std::string_view upper) {
+  DemoName name{std::string(typed), std::string(upper), {}, {}};
+  if (!upper.ends_with(demo_extension)) {
+    name.bare_typed = name.typed;
+    name.bare_upper = name.upper;
+    name.typed += demo_extension;
+    name.upper += demo_extension;
+  }
+  return name;
+}
 
 // One demo file to read: its name as the platform looks it up, and as the report shows it.
 struct NamedDemo {
@@ -17,9 +49,9 @@ struct NamedDemo {
   std::string shown;
 };
 
-// The demos the names stand for, in order: a folder for the demo files below it (shown as
-// listed, upper-cased), any other name for the file it names, completed with ".LMP" as the first
-// form completes its name.
+// The demos the names stand for, in order: a folder for the files below it whose names end in
+// ".LMP" in any case (shown as listed, upper-cased), any other name for the file it names,
+// completed with ".LMP" as the first form completes its name.
 std::vector<NamedDemo> demos_named(const std::vector<std::string>& names,
                                    platform::FileAccess& files);
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "common/ascii_case.hpp"
+
 namespace veldrix::app {
 
 namespace {
@@ -23,7 +25,7 @@ int digit_value(char c, int base) {
 }
 
 bool is_letter(char c, char upper) {
-  return c == upper || c == upper - 'A' + 'a';
+  return ascii_upper(c) == upper;
 }
 
 class LevelScanner {

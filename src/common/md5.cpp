@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 
+#include "common/little_endian.hpp"
+
 namespace veldrix {
 
 namespace {
@@ -55,8 +57,7 @@ Md5::Md5() : state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476} {}
 void Md5::transform(const std::uint8_t* block) {
   std::uint32_t words[16];
   for (std::size_t i = 0; i < 16; ++i) {
-    words[i] = std::uint32_t{block[4 * i]} | std::uint32_t{block[4 * i + 1]} << 8 |
-               std::uint32_t{block[4 * i + 2]} << 16 | std::uint32_t{block[4 * i + 3]} << 24;
+    words[i] = little_endian_32(block + 4 * i);
   }
   std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
   // F and G in forms with fewer steps after the newest value x: F's (x & y) | (~x & z) as a

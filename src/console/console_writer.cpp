@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "common/utf8.hpp"
+
 namespace veldrix::console {
 
 namespace {
@@ -14,36 +16,6 @@ constexpr std::string_view line_end_bytes = "\r\n";
 // line), so on the stream it becomes CR LF like every line end, and the column starts again.
 constexpr char carriage_return = '\r';
 constexpr std::size_t flush_threshold = 16384;
-
-}  // namespace
-
-std::size_t utf8_sequence(std::string_view bytes, char32_t& code_point) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  char32_t minimum = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code_point = lead & 0x1Fu, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code_point = lead & 0x0Fu, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code_point = lead & 0x07u, minimum = 0x10000;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0u) != 0x80u) return 0;
-    code_point = (code_point << 6) | (byte(i) & 0x3Fu);
-  }
-  if (code_point < minimum || code_point > 0x10FFFF ||
-      (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-    return 0;
-  }
-  return length;
-}
-
-namespace {
 
 // Characters that a terminal shows two columns wide.
 bool is_wide(char32_t c) {
@@ -127,7 +99,7 @@ ConsoleWriter::~ConsoleWriter() {
 
 void ConsoleWriter::flush() {
   if (pending_.empty()) return;
-  if (!write_error_) write_error_ = sink_.write(pending_.view());
+  if (!write_error_) write_error_ = sink_.write(pending_.text());
   pending_.clear();
 }
 
@@ -140,7 +112,7 @@ void ConsoleWriter::print_plain(PlainText text, PrintEnding ending) {
 }
 
 void ConsoleWriter::print_bytes(std::string_view bytes) {
-  pending_.append(bytes);
+  pending_.put(bytes);
   const std::size_t line_feed = bytes.rfind('\n');
   column_ = line_feed == std::string_view::npos
                 ? column_ + static_cast<std::int64_t>(bytes.size())
@@ -156,7 +128,7 @@ void ConsoleWriter::print_number(std::int64_t value, PrintEnding ending) {
 void ConsoleWriter::print_plain_item(std::string_view characters, PrintEnding ending) {
   if (destination_ == Destination::screen) return print_screen_item(characters, ending);
   make_room(static_cast<std::int64_t>(characters.size()));
-  pending_.append(characters);
+  pending_.put(characters);
   column_ += static_cast<std::int64_t>(characters.size());
   finish_item(ending);
 }
@@ -196,7 +168,7 @@ void ConsoleWriter::print_joined(std::initializer_list<TextPiece> pieces, PrintE
   make_room(static_cast<std::int64_t>(n));
   for (const TextPiece piece : pieces) {
     if (piece.plain()) {
-      pending_.append(piece.view());
+      pending_.put(piece.view());
       column_ += static_cast<std::int64_t>(piece.view().size());
     } else {
       put_stream(piece.view());
@@ -220,7 +192,7 @@ void ConsoleWriter::make_room(std::int64_t n) {
 void ConsoleWriter::put_stream(std::string_view characters) {
   const std::size_t run = characters.find(carriage_return);
   if (run == std::string_view::npos) {
-    pending_.append(characters);
+    pending_.put(characters);
     column_ += static_cast<std::int64_t>(characters.size());
     return;
   }
@@ -231,7 +203,7 @@ void ConsoleWriter::put_stream(std::string_view characters) {
                                                        std::size_t run) {
   while (true) {
     const std::string_view visible = characters.substr(0, run);
-    pending_.append(visible);
+    pending_.put(visible);
     column_ += static_cast<std::int64_t>(visible.size());
     if (run == std::string_view::npos) return;
     line_end();
@@ -246,7 +218,7 @@ void ConsoleWriter::finish_item(PrintEnding ending) {
 }
 
 void ConsoleWriter::line_end() {
-  pending_.append(line_end_bytes);
+  pending_.put(line_end_bytes);
   column_ = 0;
 }
 
@@ -254,7 +226,7 @@ void ConsoleWriter::line_end() {
 // exactly and then ended stays one row.
 void ConsoleWriter::put_screen_cell(std::string_view bytes, int cell_width) {
   if (column_ > 0 && column_ + cell_width > width_) line_end();
-  pending_.append(bytes);
+  pending_.put(bytes);
   column_ += cell_width;
 }
 

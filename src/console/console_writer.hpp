@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/pending_bytes.hpp"
+#include "common/byte_buffer.hpp"
 
 namespace veldrix::console {
 
@@ -29,10 +29,6 @@ class ByteSink {
 // The text as the screen shows it, one visible cell for each character: control characters
 // (the carriage return too) as "^X", bytes that are no printable UTF-8 as "\xHH".
 std::string visible_text(std::string_view text);
-
-// Length of the well-formed UTF-8 sequence of two to four bytes at the start of bytes, with its
-// code point; 0 when there is none (an ASCII byte included).
-std::size_t utf8_sequence(std::string_view bytes, char32_t& code_point);
 
 // A number's text: its sign position (a blank, or "-" for a negative value) and its digits.
 std::string number_text(std::int64_t value);
@@ -139,7 +135,9 @@ class ConsoleWriter {
   std::int64_t width_;
   std::int64_t column_ = 0;
   ByteSink& sink_;
-  PendingBytes pending_;
+  // The bytes printed and not yet handed on: in place up to a size that takes any report or screen
+  // of the tool whole, and on the heap only past it.
+  ByteBuffer<4096> pending_;
   std::optional<std::string> write_error_;
 };
 

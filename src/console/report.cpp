@@ -2,40 +2,23 @@
 
 #include <array>
 
+#include "demo/game_names.hpp"
+
 namespace veldrix::console {
 
 namespace {
 
-constexpr std::array<PlainText, 5> skill_names = {"I'm Too Young To Die.", "Hey, Not Too Rough.",
-                                                  "Hurt Me Plenty.", "Ultra-Violence.",
-                                                  "Nightmare!"};
-constexpr std::array<PlainText, 4> player_colours = {"Green", "Indigo", "Brown", "Red"};
-constexpr PlainText unknown_name = "Unknown";
-
 constexpr PrintEnding more = PrintEnding::continue_line;
 constexpr PrintEnding last = PrintEnding::end_line;
-
-template <std::size_t size>
-PlainText table_entry(const std::array<PlainText, size>& table, std::int64_t index) {
-  return index >= 0 && index < static_cast<std::int64_t>(size)
-             ? table[static_cast<std::size_t>(index)]
-             : unknown_name;
-}
 
 PlainText yes_no(std::int16_t value) {
   return value > 0 ? PlainText("Yes") : PlainText("No");
 }
 
-PlainText game(const demo::DemoHeader& header) {
-  if (header.episode > 1) return "Doom";
-  if (header.mission > 9) return "Doom 2";
-  return "Doom, or Doom 2";
-}
-
 void print_player(ConsoleWriter& console, std::int64_t player, PrintEnding ending) {
   console.print_number(player + 1, more);  // players are shown from 1, stored from 0
   console.print_plain("- ", more);
-  console.print_plain(table_entry(player_colours, player), ending);
+  console.print_text(demo::player_colour(player), ending);
 }
 
 // A line of its own, one text item, for what only some demos say.
@@ -45,10 +28,6 @@ void print_optional_line(ConsoleWriter& console, PlainText label,
 }
 
 }  // namespace
-
-std::string_view game_name(const demo::DemoHeader& header) {
-  return game(header).view();
-}
 
 std::optional<std::string> game_mode_name(std::optional<std::int16_t> deathmatch,
                                           std::int64_t players) {
@@ -63,14 +42,6 @@ std::optional<std::string> game_mode_name(std::optional<std::int16_t> deathmatch
     default:
       return "Unknown (" + std::to_string(*deathmatch) + ")";
   }
-}
-
-std::string_view skill_name(std::int64_t skill_number) {
-  return table_entry(skill_names, skill_number - 1).view();
-}
-
-std::string_view player_colour(std::int64_t player) {
-  return table_entry(player_colours, player).view();
 }
 
 namespace {
@@ -105,7 +76,7 @@ void print_report(ConsoleWriter& console, const ReportRequest& request,
   console.print_joined({"File Name   : ", request.file_name,
                         ",   Version      :", version ? TextPiece(*version) : TextPiece(" none")},
                        last);
-  console.print_joined({"Game        : ", game(header)}, last);
+  console.print_joined({"Game        : ", demo::game_name(header)}, last);
 
   console.print_plain("Episode     :", more);
   console.print_number(header.episode, last);
@@ -120,7 +91,7 @@ void print_report(ConsoleWriter& console, const ReportRequest& request,
   console.print_plain("Skill Level :", more);
   console.print_number(header.skill_number, more);
   console.print_plain("- ", more);
-  console.print_plain(table_entry(skill_names, header.skill_number - 1), last);
+  console.print_text(demo::skill_name(header.skill_number), last);
 
   console.print_plain("-NoMonsters : ", more);
   console.print_plain(yes_no(header.no_monsters), last);

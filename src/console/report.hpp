@@ -11,14 +11,10 @@
 
 namespace veldrix::console {
 
-std::string_view game_name(const demo::DemoHeader& header);
-std::string_view skill_name(std::int64_t skill_number);
 // The game mode from the deathmatch byte, where the format stores one; a game without deathmatch
 // is named only when two or more play it.
 std::optional<std::string> game_mode_name(std::optional<std::int16_t> deathmatch,
                                           std::int64_t players);
-std::string_view player_colour(std::int64_t player);
-
 // Minutes (rounded down) and two-digit seconds: " 2:05" for 125 seconds.
 std::string duration_text(std::int64_t seconds);
 

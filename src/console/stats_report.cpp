@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "console/report.hpp"
 #include "demo/demo_footer.hpp"
+#include "demo/game_names.hpp"
 
 namespace veldrix::console {
 
@@ -173,7 +173,7 @@ void print_player(ConsoleWriter& console, const stats::PlayerStatistics& player,
   FigureLine("Player")
       .number(player.player + 1u)
       .add(" - ")
-      .add(player_colour(player.player))
+      .add(demo::player_colour(player.player))
       .print(console);
   print_count(console, "Tics", player.tics);
   print_count(console, "Moving tics", player.moving_tics);

@@ -6,16 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/little_endian.hpp"
+
 namespace veldrix::demo {
 
 inline constexpr std::uint8_t pwad_signature[] = {'P', 'W', 'A', 'D'};
 inline constexpr std::size_t pwad_header_size = 12;
 inline constexpr std::size_t pwad_entry_size = 16;
 inline constexpr std::size_t lump_name_size = 8;
-
-inline std::uint32_t little_endian_32(const std::uint8_t* bytes) {
-  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-         std::uint32_t{bytes[3]} << 24;
-}
 
 }  // namespace veldrix::demo

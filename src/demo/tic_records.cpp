@@ -7,6 +7,7 @@
 #include <new>
 #include <optional>
 
+#include "common/little_endian.hpp"
 #include "demo/demo_footer.hpp"
 
 namespace veldrix::demo {
@@ -20,10 +21,6 @@ constexpr std::size_t key_frame_length_size = 4;
 // A longtics record, its action byte, two slot bytes and a pitch.
 constexpr std::size_t largest_record = 5 + 1 + 1 + 1 + 2;
 constexpr std::size_t largest_tic = largest_record * player_slots;
-
-std::int16_t little_endian_16(const std::uint8_t* bytes) {
-  return static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
-}
 
 // The record at the start of bytes and its length, or 0 when bytes end before it does.
 std::size_t parse_record(std::span<const std::uint8_t> bytes, const TicLayout& layout,
@@ -65,8 +62,7 @@ std::size_t parse_record(std::span<const std::uint8_t> bytes, const TicLayout& l
 bool skip_key_frame(ByteStream& stream) {
   const std::span<const std::uint8_t> bytes = stream.ahead(key_frame_length_size);
   if (bytes.size() < key_frame_length_size) return false;
-  const std::uint64_t length = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
-                               std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24;
+  const std::uint64_t length = little_endian_32(bytes.data());
   stream.consume(key_frame_length_size);
   return stream.skip(length);
 }

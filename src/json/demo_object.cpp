@@ -4,8 +4,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "console/report.hpp"
 #include "demo/demo_footer.hpp"
+#include "demo/game_names.hpp"
 #include "demo/header_format.hpp"
 #include "json/json_writer.hpp"
 #include "json/player_object.hpp"
@@ -140,7 +140,7 @@ std::string demo_line(std::string_view file, const demo::DemoContents& contents,
   json.key("file").string(file);
   json.key("size").integer(contents.length);
   write_format(json.key("format"), contents, header);
-  json.key("game").string(console::game_name(header));
+  json.key("game").string(demo::game_name(header));
   json.key("episode").integer(header.episode);
   json.key("map").integer(header.mission);
   write_map_name(json.key("map_name"), contents);

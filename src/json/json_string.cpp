@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/console_writer.hpp"
+#include "common/utf8.hpp"
 
 namespace veldrix::json {
 
@@ -67,7 +67,7 @@ void append_string(TextBuffer& out, std::string_view bytes) {
       ++i;
     } else {
       char32_t code_point = 0;
-      const std::size_t length = console::utf8_sequence(bytes.substr(i), code_point);
+      const std::size_t length = utf8_sequence(bytes.substr(i), code_point);
       if (length == 0) {
         at = append_escape(at, byte);  // no UTF-8: the byte's Latin-1 reading
         ++i;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/outcome.hpp"
-#include "platform/file_result.hpp"
 #include "platform/open_file.hpp"
 
 namespace veldrix::platform {
@@ -42,23 +41,18 @@ class FileAccess {
   // ignores case opens the name as typed. When nothing stands at any of them, the bare name is
   // tried last; the open file tells whether it was. Fails with open_failed and the operating
   // system's message.
-  Outcome<std::unique_ptr<OpenFile>> open_file(const FileName& name, OpenMode mode);
+  virtual Outcome<std::unique_ptr<OpenFile>> open_file(const FileName& name, OpenMode mode) = 0;
 
-  // The demo files a folder holds: the regular files below it, at any depth, whose names end in
-  // ".lmp" in any case, as paths that start with path, in byte order. Nothing when path names no
-  // folder; a folder inside it that cannot be read, or a link to one, is passed over.
-  virtual std::optional<std::vector<std::string>> demo_files_in(const std::string& path) {
+  // The files a folder holds: the regular files below it, at any depth, as paths that start with
+  // path, in byte order. Nothing when path names no folder; a folder inside it that cannot be
+  // read, or a link to one, is passed over.
+  virtual std::optional<std::vector<std::string>> files_in(const std::string& path) {
     (void)path;
     return std::nullopt;
   }
 
  protected:
   ~FileAccess() = default;
-
- private:
-  // The open file, or the operating system's message.
-  virtual FileResult<std::unique_ptr<OpenFile>> open_existing(const FileName& name,
-                                                              OpenMode mode) = 0;
 };
 
 }  // namespace veldrix::platform

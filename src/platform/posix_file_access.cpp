@@ -13,24 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "common/demo_name.hpp"
+#include "common/ascii_case.hpp"
 #include "platform/system_files.hpp"
 
 namespace veldrix::platform {
 
 namespace {
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // The entry of directory that equals component ignoring ASCII case, the first in byte order.
 std::optional<std::string> find_entry_ignoring_case(const std::string& directory,
@@ -40,7 +28,7 @@ std::optional<std::string> find_entry_ignoring_case(const std::string& directory
   std::optional<std::string> best;
   while (const dirent* entry = readdir(listing)) {
     const std::string_view name(entry->d_name);
-    if (equal_ignoring_ascii_case(name, component) && (!best || name < *best)) {
+    if (equal_ignoring_case(name, component) && (!best || name < *best)) {
       best = std::string(name);
     }
   }
@@ -96,6 +84,10 @@ std::string error_text(int error) {
   return std::strerror(error);
 }
 
+RunFailure failure(FailureKind kind, int error) {
+  return {kind, error_text(error)};
+}
+
 // A regular file open: its descriptor, and its length when it was opened.
 struct OpenedFile {
   int descriptor;
@@ -146,7 +138,7 @@ OpenAttempt open_regular_file(const std::string& name, OpenMode mode) {
   return {OpenedFile{fd, static_cast<std::uint64_t>(status.st_size)}};
 }
 
-// The file's descriptor, closed by the destructor unless close_handle did. Its length is the one
+// The file's descriptor, closed by the destructor unless close did. Its length is the one
 // the open found: no run of this tool changes a demo's length, so a run that takes the lock after
 // the open reads the same length under it.
 class PosixOpenFile final : public OpenFile {
@@ -158,61 +150,63 @@ class PosixOpenFile final : public OpenFile {
   }
 
  private:
-  FileResult<std::size_t> read_up_to(std::uint64_t offset, std::span<std::uint8_t> out) override {
+  Outcome<std::size_t> read_up_to(std::uint64_t offset, std::span<std::uint8_t> out) override {
     std::size_t got = 0;
     while (got < out.size()) {
       const ssize_t n = ::pread(descriptor_, out.data() + got, out.size() - got,
                                 static_cast<off_t>(offset + got));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return {std::nullopt, error_text(errno)};
+      if (n < 0) return failure(FailureKind::read_failed, errno);
       if (n == 0) break;
       got += static_cast<std::size_t>(n);
     }
-    return {got};
+    return got;
   }
 
-  FileResult<std::uint64_t> file_length() override { return {length_}; }
+  Outcome<std::uint64_t> length() override { return length_; }
 
-  FileStatus write_all(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+  Outcome<void> write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
       const ssize_t n = ::pwrite(descriptor_, bytes.data() + done, bytes.size() - done,
                                  static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return {false, error_text(errno)};
-      if (n == 0) return {false, error_text(EIO)};
+      if (n < 0) return failure(FailureKind::write_failed, errno);
+      if (n == 0) return failure(FailureKind::write_failed, EIO);
       done += static_cast<std::size_t>(n);
     }
-    return {true};
+    return {};
   }
 
   // A lock of the open file description on the whole file: it belongs to this open, not to the
   // process, and goes with the last descriptor of it.
-  FileStatus lock_whole_file() override {
+  Outcome<void> lock() override {
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
     whole.l_start = 0;
     whole.l_len = 0;
     while (fcntl(descriptor_, F_OFD_SETLKW, &whole) != 0) {
-      if (errno != EINTR) return {false, error_text(errno)};
+      if (errno != EINTR) return failure(FailureKind::lock_failed, errno);
     }
-    return {true};
+    return {};
   }
 
   // A close that fails has released the descriptor all the same.
-  FileStatus close_handle() override {
-    if (::close(std::exchange(descriptor_, -1)) != 0) return {false, error_text(errno)};
-    return {true};
+  Outcome<void> close() override {
+    if (::close(std::exchange(descriptor_, -1)) != 0) {
+      return failure(FailureKind::close_failed, errno);
+    }
+    return {};
   }
 
   int descriptor_;
   std::uint64_t length_;
 };
 
-// The demo files below directory, which ends in a slash, added to files in no order. A link is
+// The regular files below directory, which ends in a slash, added to files in no order. A link is
 // followed to a file but never into a folder, so no listing can loop.
-void collect_demo_files(const std::string& directory, std::vector<std::string>& files) {
+void collect_files(const std::string& directory, std::vector<std::string>& files) {
   DIR* listing = opendir(directory.c_str());
   if (listing == nullptr) return;
   std::vector<std::string> folders;
@@ -224,30 +218,28 @@ void collect_demo_files(const std::string& directory, std::vector<std::string>& 
     if (lstat(path.c_str(), &status) != 0) continue;
     if (S_ISDIR(status.st_mode)) {
       folders.push_back(std::move(path) + '/');
-    } else if (has_demo_extension(name) &&
-               (S_ISREG(status.st_mode) ||
-                (S_ISLNK(status.st_mode) && stat(path.c_str(), &status) == 0 &&
-                 S_ISREG(status.st_mode)))) {
+    } else if (S_ISREG(status.st_mode) ||
+               (S_ISLNK(status.st_mode) && stat(path.c_str(), &status) == 0 &&
+                S_ISREG(status.st_mode))) {
       files.push_back(std::move(path));
     }
   }
   closedir(listing);
-  for (const std::string& folder : folders) collect_demo_files(folder, files);
+  for (const std::string& folder : folders) collect_files(folder, files);
 }
 
 class PosixFileAccess final : public FileAccess {
-  std::optional<std::vector<std::string>> demo_files_in(const std::string& path) override {
+  std::optional<std::vector<std::string>> files_in(const std::string& path) override {
     struct stat status {};
     if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
     std::vector<std::string> files;
-    collect_demo_files(path.ends_with('/') ? path : path + '/', files);
+    collect_files(path.ends_with('/') ? path : path + '/', files);
     std::sort(files.begin(), files.end());
     return files;
   }
 
   // The first spelling that names something decides: as typed, upper-cased, ignoring case.
-  FileResult<std::unique_ptr<OpenFile>> open_existing(const FileName& name,
-                                                      OpenMode mode) override {
+  Outcome<std::unique_ptr<OpenFile>> open_file(const FileName& name, OpenMode mode) override {
     std::string other_spelling;  // the spelling that found the file, when not typed or bare
     OpenAttempt opened = open_regular_file(name.typed, mode);
     if (opened.not_found() && name.upper != name.typed) {
@@ -272,11 +264,11 @@ class PosixFileAccess final : public FileAccess {
         other_spelling.clear();
       }
     }
-    if (!opened.file) return {std::nullopt, opened.reason()};
+    if (!opened.file) return RunFailure{FailureKind::open_failed, opened.reason()};
     auto file = std::make_unique<PosixOpenFile>(*opened.file);
     if (by_bare_name) file->set_opened_by_bare_name();
     if (!other_spelling.empty()) file->set_found_by_other_spelling(std::move(other_spelling));
-    return {std::move(file)};
+    return file;
   }
 };
 

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/demo_name.hpp"
 #include "platform/system_files.hpp"
 #include "platform/win32_error_text.hpp"
 #include "platform/win32_transfer_size.hpp"
@@ -30,6 +29,10 @@ OVERLAPPED at_offset(std::uint64_t offset) {
 
 std::string last_error_text() {
   return win32_error_text(GetLastError());
+}
+
+RunFailure last_error(FailureKind kind) {
+  return {kind, last_error_text()};
 }
 
 // A regular file open: its handle, and its length when it was opened.
@@ -58,7 +61,7 @@ std::string refusal_of(HANDLE handle, OpenMode mode, std::uint64_t& length) {
 // The name is matched ignoring case by the file system itself, so it is opened as typed. Other
 // runs may open the file alongside, for reading and for writing: a rewrite takes the lock.
 // not_found tells whether nothing stands at name.
-FileResult<OpenedFile> open_regular_file(const std::string& name, OpenMode mode, bool& not_found) {
+Outcome<OpenedFile> open_regular_file(const std::string& name, OpenMode mode, bool& not_found) {
   not_found = false;
   const bool writing = mode == OpenMode::read_write;
   const DWORD access = writing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
@@ -71,20 +74,20 @@ FileResult<OpenedFile> open_regular_file(const std::string& name, OpenMode mode,
     const DWORD attributes = GetFileAttributesA(name.c_str());
     if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return {std::nullopt, "Is a directory"};
+      return RunFailure{FailureKind::open_failed, "Is a directory"};
     }
-    return {std::nullopt, win32_error_text(error)};
+    return RunFailure{FailureKind::open_failed, win32_error_text(error)};
   }
   std::uint64_t length = 0;
   std::string refusal = refusal_of(handle, mode, length);
   if (!refusal.empty()) {
     CloseHandle(handle);
-    return {std::nullopt, std::move(refusal)};
+    return RunFailure{FailureKind::open_failed, std::move(refusal)};
   }
-  return {OpenedFile{handle, length}};
+  return OpenedFile{handle, length};
 }
 
-// The file's HANDLE, closed by the destructor unless close_handle did. Its length is the one the
+// The file's HANDLE, closed by the destructor unless close did. Its length is the one the
 // open found: no run of this tool changes a demo's length, so a run that takes the lock after the
 // open reads the same length under it.
 class Win32OpenFile final : public OpenFile {
@@ -95,7 +98,7 @@ class Win32OpenFile final : public OpenFile {
   }
 
  private:
-  FileResult<std::size_t> read_up_to(std::uint64_t offset, std::span<std::uint8_t> out) override {
+  Outcome<std::size_t> read_up_to(std::uint64_t offset, std::span<std::uint8_t> out) override {
     std::size_t got = 0;
     while (got < out.size()) {
       OVERLAPPED position = at_offset(offset + got);
@@ -103,54 +106,54 @@ class Win32OpenFile final : public OpenFile {
       if (ReadFile(handle_, out.data() + got, transfer_size(out.size() - got), &n, &position) ==
           0) {
         if (GetLastError() == ERROR_HANDLE_EOF) break;
-        return {std::nullopt, last_error_text()};
+        return last_error(FailureKind::read_failed);
       }
       if (n == 0) break;
       got += n;
     }
-    return {got};
+    return got;
   }
 
-  FileResult<std::uint64_t> file_length() override { return {length_}; }
+  Outcome<std::uint64_t> length() override { return length_; }
 
-  FileStatus write_all(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
+  Outcome<void> write_at(std::uint64_t offset, std::span<const std::uint8_t> bytes) override {
     std::size_t done = 0;
     while (done < bytes.size()) {
       OVERLAPPED position = at_offset(offset + done);
       DWORD n = 0;
       if (WriteFile(handle_, bytes.data() + done, transfer_size(bytes.size() - done), &n,
                     &position) == 0) {
-        return {false, last_error_text()};
+        return last_error(FailureKind::write_failed);
       }
-      if (n == 0) return {false, win32_error_text(ERROR_WRITE_FAULT)};
+      if (n == 0) return RunFailure{FailureKind::write_failed, win32_error_text(ERROR_WRITE_FAULT)};
       done += n;
     }
-    return {true};
+    return {};
   }
 
   // Waits for the lock byte; closing the handle releases it.
-  FileStatus lock_whole_file() override {
+  Outcome<void> lock() override {
     OVERLAPPED position = at_offset(lock_offset);
     if (LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &position) == 0) {
-      return {false, last_error_text()};
+      return last_error(FailureKind::lock_failed);
     }
-    return {true};
+    return {};
   }
 
-  FileStatus close_handle() override {
+  Outcome<void> close() override {
     if (CloseHandle(std::exchange(handle_, INVALID_HANDLE_VALUE)) == 0) {
-      return {false, last_error_text()};
+      return last_error(FailureKind::close_failed);
     }
-    return {true};
+    return {};
   }
 
   HANDLE handle_;
   std::uint64_t length_;
 };
 
-// The demo files below directory, which ends in a separator, added to files in no order. Reparse
+// The files below directory, which ends in a separator, added to files in no order. Reparse
 // points (links, junctions) are never entered, so no listing can loop.
-void collect_demo_files(const std::string& directory, std::vector<std::string>& files) {
+void collect_files(const std::string& directory, std::vector<std::string>& files) {
   WIN32_FIND_DATAA entry{};
   const HANDLE search = FindFirstFileA((directory + "*").c_str(), &entry);
   if (search == INVALID_HANDLE_VALUE) return;
@@ -163,43 +166,42 @@ void collect_demo_files(const std::string& directory, std::vector<std::string>& 
       if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
         folders.push_back(directory + std::string(name) + '/');
       }
-    } else if (has_demo_extension(name) && (attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
+    } else if ((attributes & FILE_ATTRIBUTE_DEVICE) == 0) {
       files.push_back(directory + std::string(name));
     }
   } while (FindNextFileA(search, &entry) != 0);
   FindClose(search);
-  for (const std::string& folder : folders) collect_demo_files(folder, files);
+  for (const std::string& folder : folders) collect_files(folder, files);
 }
 
 class Win32FileAccess final : public FileAccess {
-  std::optional<std::vector<std::string>> demo_files_in(const std::string& path) override {
+  std::optional<std::vector<std::string>> files_in(const std::string& path) override {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
       return std::nullopt;
     }
     std::vector<std::string> files;
     const bool separated = path.ends_with('/') || path.ends_with('\\');
-    collect_demo_files(separated ? path : path + '/', files);
+    collect_files(separated ? path : path + '/', files);
     std::sort(files.begin(), files.end());
     return files;
   }
 
-  FileResult<std::unique_ptr<OpenFile>> open_existing(const FileName& name,
-                                                      OpenMode mode) override {
+  Outcome<std::unique_ptr<OpenFile>> open_file(const FileName& name, OpenMode mode) override {
     bool not_found = false;
-    FileResult<OpenedFile> opened = open_regular_file(name.typed, mode, not_found);
+    Outcome<OpenedFile> opened = open_regular_file(name.typed, mode, not_found);
     bool by_bare_name = false;
     if (not_found && !name.bare.empty()) {
-      FileResult<OpenedFile> bare = open_regular_file(name.bare, mode, not_found);
+      Outcome<OpenedFile> bare = open_regular_file(name.bare, mode, not_found);
       if (!not_found) {
         opened = std::move(bare);
         by_bare_name = true;
       }
     }
-    if (!opened.value) return {std::nullopt, std::move(opened.error)};
-    auto file = std::make_unique<Win32OpenFile>(*opened.value);
+    if (!opened) return std::move(opened).failure();
+    auto file = std::make_unique<Win32OpenFile>(*opened);
     if (by_bare_name) file->set_opened_by_bare_name();
-    return {std::move(file)};
+    return file;
   }
 };
 

@@ -204,8 +204,8 @@ class BrokenFiles final : public platform::FileAccess {
   explicit BrokenFiles(bool out_of_memory) : out_of_memory_(out_of_memory) {}
 
  private:
-  platform::FileResult<std::unique_ptr<platform::OpenFile>> open_existing(
-      const platform::FileName&, platform::OpenMode) override {
+  Outcome<std::unique_ptr<platform::OpenFile>> open_file(const platform::FileName&,
+                                                         platform::OpenMode) override {
     if (out_of_memory_) throw std::bad_alloc();
     throw std::logic_error("broken");
   }

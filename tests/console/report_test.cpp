@@ -152,16 +152,6 @@ TEST(Report, GameModeName) {
   }
 }
 
-TEST(Report, GameName) {
-  const std::tuple<std::int16_t, std::int16_t, std::string_view> cases[] = {
-      {2, 12, "Doom"},           {3, 1, "Doom"},    {1, 10, "Doom 2"},
-      {1, 9, "Doom, or Doom 2"}, {0, 10, "Doom 2"}, {0, 0, "Doom, or Doom 2"}};
-  for (const auto& [episode, mission, name] : cases) {
-    EXPECT_EQ(game_name(header_with(episode, mission, 1, 1, 0, 0)), name)
-        << episode << " " << mission;
-  }
-}
-
 TEST(Report, DurationText) {
   const std::pair<std::int64_t, std::string_view> cases[] = {{0, " 0:00"},
                                                              {30, " 0:30"},

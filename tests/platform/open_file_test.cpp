@@ -1,12 +1,10 @@
-// What every open file does above its system's calls: failures given back with their kind and the
-// system's message, bytes past the end read as 0; and the lock and the closing, on the in-memory
-// files the other tests use.
+// What every open file does above its system's calls: bytes past the end read as 0; and the
+// failures, the lock and the closing, on the in-memory files the other tests use.
 #include "platform/open_file.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <functional>
 #include <memory>
 
 #include "common/run_failure.hpp"
@@ -20,47 +18,6 @@ using testing::expect_done;
 using testing::failure_of;
 using testing::MemoryFiles;
 using testing::value_of;
-
-// A file whose every call fails with the same message.
-class FailingFile final : public OpenFile {
-  FileResult<std::size_t> read_up_to(std::uint64_t, std::span<std::uint8_t>) override {
-    return {std::nullopt, "Input/output error"};
-  }
-  FileResult<std::uint64_t> file_length() override { return {std::nullopt, "Input/output error"}; }
-  FileStatus write_all(std::uint64_t, std::span<const std::uint8_t>) override {
-    return {false, "Input/output error"};
-  }
-  FileStatus lock_whole_file() override { return {false, "Input/output error"}; }
-  FileStatus close_handle() override { return {false, "Input/output error"}; }
-};
-
-TEST(OpenFile, EachFailureCarriesItsKindAndTheSystemsMessage) {
-  FailingFile file;
-  std::array<std::uint8_t, 4> bytes{};
-  const std::pair<FailureKind, std::function<RunFailure()>> cases[] = {
-      {FailureKind::read_failed, [&] { return failure_of(file.read_at(0, bytes)); }},
-      {FailureKind::length_failed, [&] { return failure_of(file.length()); }},
-      {FailureKind::write_failed, [&] { return failure_of(file.write_at(0, bytes)); }},
-      {FailureKind::lock_failed, [&] { return failure_of(file.lock()); }},
-      {FailureKind::close_failed, [&] { return failure_of(file.close()); }},
-  };
-  for (const auto& [kind, action] : cases) {
-    const RunFailure failure = action();
-    EXPECT_EQ(failure.kind, kind);
-    EXPECT_EQ(failure.reason, "Input/output error");
-  }
-
-  MemoryFiles files;
-  files.files["RO.LMP"] = {1, 2, 3};
-  files.read_only.insert("RO.LMP");
-  const RunFailure missing = failure_of(files.open_file("NONE.LMP", OpenMode::read_only));
-  EXPECT_EQ(missing.kind, FailureKind::open_failed);
-  EXPECT_EQ(missing.reason, "No such file or directory");
-  const RunFailure read_only = failure_of(files.open_file("RO.LMP", OpenMode::read_write));
-  EXPECT_EQ(read_only.kind, FailureKind::open_failed);
-  EXPECT_EQ(read_only.reason, "Permission denied");
-  EXPECT_EQ(files.open_count(), 0u);
-}
 
 TEST(OpenFile, BytesPastTheEndReadAsZero) {
   MemoryFiles files;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "common/run_failure.hpp"
 #include "platform/system_files.hpp"
@@ -66,6 +67,27 @@ class PosixFiles : public ::testing::Test {
 
   fs::path root_;
 };
+
+// A folder lists every regular file below it, whatever its name, in byte order: the app, not the
+// platform, tells the demos. A link leads to a file but never into a folder; a FIFO is no file.
+TEST_F(PosixFiles, FolderListsEveryRegularFileBelowItInByteOrder) {
+  make_file("b.lmp", "1");
+  make_file("a.txt", "2");
+  make_file("Z/deep/c.LMP", "3");
+  make_file("d.LMP/inside.wad", "4");
+  fs::create_directories(root_ / "empty");
+  fs::create_symlink(root_ / "a.txt", root_ / "link.lmp");
+  fs::create_directory_symlink(root_ / "Z", root_ / "y");
+  ASSERT_EQ(mkfifo((root_ / "pipe.lmp").c_str(), 0600), 0);
+  const std::string at = root_.string() + "/";
+  const std::vector<std::string> listed = {at + "Z/deep/c.LMP", at + "a.txt", at + "b.lmp",
+                                           at + "d.LMP/inside.wad", at + "link.lmp"};
+  EXPECT_EQ(system_files().files_in(root_.string()), listed);
+  EXPECT_EQ(system_files().files_in(at), listed);
+  EXPECT_EQ(system_files().files_in(at + "empty"), std::vector<std::string>{});
+  EXPECT_EQ(system_files().files_in(at + "b.lmp"), std::nullopt);
+  EXPECT_EQ(system_files().files_in(at + "missing"), std::nullopt);
+}
 
 TEST_F(PosixFiles, NameIsMatchedIgnoringCaseComponentByComponent) {
   make_file("Demos/Doom2/fd2demo2.lmp", "lower");

@@ -70,6 +70,20 @@ class Win32FileAccessTest : public ::testing::Test {
   fs::path folder_;
 };
 
+// A folder lists every file below it, whatever its name, in byte order: the app, not the
+// platform, tells the demos.
+TEST_F(Win32FileAccessTest, FolderListsEveryFileBelowItInByteOrder) {
+  make_file("b.lmp", "1");
+  make_file("a.txt", "2");
+  make_file("Z/deep/c.LMP", "3");
+  fs::create_directories(folder_ / "empty");
+  const std::string at = name_of("");
+  const std::vector<std::string> listed = {at + "Z/deep/c.LMP", at + "a.txt", at + "b.lmp"};
+  EXPECT_EQ(files_.files_in(name_of("")), listed);
+  EXPECT_EQ(files_.files_in(name_of("empty")), std::vector<std::string>{});
+  EXPECT_EQ(files_.files_in(name_of("b.lmp")), std::nullopt);
+}
+
 // The name as typed is opened, and the file system matches it ignoring case.
 TEST_F(Win32FileAccessTest, FindsAFileWhoseNameDiffersInCaseAlsoThroughFolders) {
   make_file("Demos/fd1Demo1.lmp", "abc");

@@ -41,15 +41,14 @@ class MemoryFiles final : public platform::FileAccess {
   std::size_t reads = 0;
   std::uint64_t bytes_read = 0;  // of every read, the bytes it gave
 
-  // The stored names below path ending in ".lmp" in any case, in byte order; nothing when no
-  // stored name is below it.
-  std::optional<std::vector<std::string>> demo_files_in(const std::string& path) override;
+  // The stored names below path, in byte order; nothing when no stored name is below it.
+  std::optional<std::vector<std::string>> files_in(const std::string& path) override;
+
+  Outcome<std::unique_ptr<platform::OpenFile>> open_file(const platform::FileName& name,
+                                                         platform::OpenMode mode) override;
 
  private:
   class File;  // one open file, in the set below until it is closed
-
-  platform::FileResult<std::unique_ptr<platform::OpenFile>> open_existing(
-      const platform::FileName& name, platform::OpenMode mode) override;
 
   std::set<const File*> open_;
 };
