@@ -200,6 +200,10 @@ int input_run_to_status(const InputRequest& request, console::ConsoleWriter& con
     if (!request.unknown_option.empty()) {
       return refuse(request.unknown_option, "unknown option", console, diagnostics);
     }
+    if (request.bad_jobs) {
+      return refuse("--jobs", "takes a whole number from 1 to " + std::to_string(largest_jobs),
+                    console, diagnostics);
+    }
     if (request.names.empty()) {
       // A reason with no name it belongs to.
       diagnostics.write("veldrix: no demo file named\n");
