@@ -162,17 +162,20 @@ ModelHeader unclaimed_header() {
   return header;
 }
 
+// What follows byte 255 in the two prefixes: DSDA's signature, and UMAPINFO's whole shape up to
+// the map name (an extension version 1, one extension, a name of 8 bytes). The Eternity Engine's
+// demos start with 255 too.
+constexpr std::string_view dsda_signature("\x1d\x44SDA\xe6", 6);
+constexpr std::string_view umapinfo_prefix("PR+UM\0\x01\x01\0\x08UMAPINFO", 18);
+constexpr std::string_view eternity_signature("\xff\x45TERN\0", 7);
+
 std::optional<ModelHeader> model_header(const FirstBytes& first) {
   const ModelHeader unclaimed = unclaimed_header();
   if (first[0] == 255) {
-    using namespace std::string_view_literals;
     std::optional<std::size_t> start;
-    const bool dsda = holds(first, 1,
-                            "\x1d"
-                            "DSDA\xe6"sv) &&
-                      (first[7] == 1 || first[7] == 2);
+    const bool dsda = holds(first, 1, dsda_signature) && (first[7] == 1 || first[7] == 2);
     if (dsda) start = first[7] == 1 ? 16 : 17;
-    if (holds(first, 1, "PR+UM\0\x01\x01\0\x08UMAPINFO"sv)) start = 27;
+    if (holds(first, 1, umapinfo_prefix)) start = 27;
     if (!start || !claimed(first, *start)) return unclaimed;
     std::optional<ModelHeader> header = covered_family(first, *start);
     if (!header) return std::nullopt;
@@ -201,20 +204,18 @@ std::uint64_t tic_size(const FirstBytes& first, const ModelHeader& header) {
 
 // The reason a file that is no demo by its first bytes is refused with.
 std::optional<std::string_view> foreign_reason(const FirstBytes& first, std::uint64_t length) {
-  using namespace std::string_view_literals;
   if (length >= 4 && (holds(first, 0, "IWAD") || holds(first, 0, "PWAD"))) {
     return "a WAD file, not a demo";
   }
   if (length >= 12 && holds(first, 0, "FORM") && holds(first, 8, "ZDEM")) {
     return "a ZDoom demo, which this tool does not read";
   }
-  if (length >= 7 && holds(first, 0,
-                           "\xff"
-                           "ETERN\0"sv)) {
+  if (length >= 7 && holds(first, 0, eternity_signature)) {
     return "an Eternity Engine demo, which this tool does not read";
   }
-  if (length >= 4 && holds(first, 0, "PK\x03\x04"sv))
+  if (length >= 4 && holds(first, 0, "PK\x03\x04")) {
     return "a zip archive: extract the demo first";
+  }
   return std::nullopt;
 }
 
