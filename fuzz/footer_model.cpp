@@ -22,6 +22,31 @@ std::string bytes_at(const FakeDemoFile& file, std::uint64_t offset, std::uint64
   return bytes;
 }
 
+// A lump's text as the report shows it: control bytes and DEL as blanks, no trailing blanks.
+std::string shown(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// The first marker at the start of a record. Only the bytes held can be markers: those between
+// head and tail read as 0.
+std::optional<std::uint64_t> first_marker(const FakeDemoFile& file, const ModelLayout& layout) {
+  const auto at_record_start = [&](std::uint64_t at) {
+    return at >= layout.records_from && (at - layout.records_from) % layout.record_size == 0 &&
+           file.byte_at(at) == marker_byte;
+  };
+  for (std::uint64_t at = layout.records_from; at < file.head.size(); ++at) {
+    if (at_record_start(at)) return at;
+  }
+  for (std::uint64_t at = file.length - file.tail.size(); at < file.length; ++at) {
+    if (at_record_start(at)) return at;
+  }
+  return std::nullopt;
+}
+
 // The PWAD right after the marker, when its directory and every lump fit before the file's end.
 std::optional<ModelFooter> pwad_after(const FakeDemoFile& file, std::uint64_t marker) {
   const std::uint64_t wad = marker + 1;
@@ -33,7 +58,6 @@ std::optional<ModelFooter> pwad_after(const FakeDemoFile& file, std::uint64_t ma
   const std::uint64_t entries = wad + directory;
   const std::uint64_t zeros_end = file.length - file.tail.size();
   ModelFooter footer;
-  footer.marker = marker;
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint64_t entry = entries + 16 * i;
     // Entries among the zeros between head and tail name empty lumps at 0, which fit.
@@ -47,7 +71,7 @@ std::optional<ModelFooter> pwad_after(const FakeDemoFile& file, std::uint64_t ma
     std::string name = bytes_at(file, entry + 8, 8);
     name = name.substr(0, name.find('\0'));
     if (name == "CMDLINE" && !footer.command_line) {
-      footer.command_line = bytes_at(file, wad + offset, lump_size);
+      footer.command_line = shown(bytes_at(file, wad + offset, lump_size));
     }
   }
   return footer;
@@ -57,71 +81,78 @@ bool is_text(std::uint8_t byte) {
   return (byte >= 0x20 && byte < 0x7F) || byte == '\t' || byte == '\r' || byte == '\n';
 }
 
-// Every byte after the last byte that is no text, when that byte is a marker at a record
-// boundary past the header and the bytes after it make a text footer.
-std::optional<ModelFooter> text_at_end(const FakeDemoFile& file, std::uint64_t records_from,
-                                       std::uint64_t record_size) {
-  std::uint64_t marker = file.length;
-  for (std::uint64_t back = 1; back <= most_text + 1 && back <= file.length; ++back) {
-    if (!is_text(file.byte_at(file.length - back))) {
-      marker = file.length - back;
-      break;
-    }
+// Every byte after the marker, when they are text that ends in a line feed and its first line
+// holds a byte. The command line is the later lines, each without its CR LF, shown, the empty
+// ones left out, joined by one blank.
+std::optional<ModelFooter> text_after(const FakeDemoFile& file, std::uint64_t marker) {
+  const std::uint64_t size = file.length - marker - 1;
+  if (size > most_text) return std::nullopt;
+  const std::string text = bytes_at(file, marker + 1, size);
+  for (const char c : text) {
+    if (!is_text(static_cast<std::uint8_t>(c))) return std::nullopt;
   }
-  if (marker == file.length || marker < records_from || file.byte_at(marker) != marker_byte ||
-      (marker - records_from) % record_size != 0) {
-    return std::nullopt;
-  }
-  const std::string text = bytes_at(file, marker + 1, file.length - marker - 1);
-  if (text.empty() || text.size() > most_text || text.back() != '\n' || text.front() == '\n') {
-    return std::nullopt;
-  }
+  if (text.empty() || text.back() != '\n' || text.front() == '\n') return std::nullopt;
   ModelFooter footer;
-  footer.marker = marker;
   footer.text = true;
-  const std::string later = text.substr(text.find('\n') + 1);
-  if (!later.empty()) footer.command_line = later;
+  std::size_t from = text.find('\n') + 1;
+  if (from == text.size()) return footer;
+  std::string joined;
+  while (from < text.size()) {
+    const std::size_t end = text.find('\n', from);
+    std::string line = text.substr(from, end - from);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line = shown(line);
+    if (!line.empty()) joined += (joined.empty() ? "" : " ") + line;
+    from = end + 1;
+  }
+  footer.command_line = joined;
   return footer;
 }
 
 }  // namespace
 
-std::optional<ModelFooter> model_footer(const FakeDemoFile& file, std::uint64_t records_from,
-                                        std::uint64_t record_size) {
-  const std::uint64_t length = file.length;
-  if (length <= records_from) return std::nullopt;
-  if (file.byte_at(length - 1) == marker_byte && (length - 1 - records_from) % record_size == 0) {
-    return std::nullopt;
-  }
-  // Only the bytes held can be markers; those between head and tail read as 0.
-  std::vector<std::uint64_t> held;
-  for (std::uint64_t at = 0; at < file.head.size(); ++at) held.push_back(at);
-  for (std::uint64_t at = length - file.tail.size(); at < length; ++at) held.push_back(at);
-  for (const std::uint64_t marker : held) {
-    if (marker < records_from || (marker - records_from) % record_size != 0 ||
-        file.byte_at(marker) != marker_byte || length - marker - 1 > most_after_marker) {
-      continue;
+ModelEnd model_records_end(const FakeDemoFile& file, const ModelLayout& layout) {
+  ModelEnd end;
+  if (layout.stored_marker) {
+    if (*layout.stored_marker < file.length && file.byte_at(*layout.stored_marker) == marker_byte) {
+      end.marker = layout.stored_marker;
     }
-    if (std::optional<ModelFooter> footer = pwad_after(file, marker)) return footer;
+  } else {
+    end.marker = first_marker(file, layout);
   }
-  return text_at_end(file, records_from, record_size);
+  if (!end.marker) return end;
+  const std::uint64_t rest = file.length - *end.marker - 1;
+  if (rest == 0 || rest > most_after_marker) return end;
+  end.footer = pwad_after(file, *end.marker);
+  if (!end.footer && layout.recognised) end.footer = text_after(file, *end.marker);
+  return end;
 }
 
 std::optional<std::string> model_complevel(std::string_view command_line) {
-  std::vector<std::string> words(1);
+  std::vector<std::string> words;
+  bool in_word = false;
+  bool quoted = false;
   for (const char c : command_line) {
-    if (static_cast<unsigned char>(c) <= ' ' || c == 127) {
-      if (!words.back().empty()) words.emplace_back();
+    if (c == ' ' && !quoted) {
+      in_word = false;
+      continue;
+    }
+    if (!in_word) words.emplace_back();
+    in_word = true;
+    if (c == '"') {
+      quoted = !quoted;
     } else {
       words.back() += c;
     }
   }
   for (std::size_t i = 0; i < words.size(); ++i) {
     if (words[i] != "-complevel") continue;
-    if (i + 1 == words.size() || words[i + 1].empty()) return std::nullopt;
+    if (i + 1 == words.size()) return std::nullopt;
     const std::string& word = words[i + 1];
     if (word == "vanilla" || word == "boom" || word == "mbf" || word == "mbf21") return word;
-    if (word.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos) {
+      return std::nullopt;
+    }
     const std::size_t zeros = word.find_first_not_of('0');
     return zeros == std::string::npos ? "0" : word.substr(zeros);
   }

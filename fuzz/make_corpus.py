@@ -49,13 +49,44 @@ for sample in ("FD1DEMO1.LMP", "FD2DEMO2.LMP"):
     write("whole_run", sample.lower(), run_seed(demo))
     write("whole_run", "warp_" + sample.lower(), run_seed(demo, warp=True, level=b"7"))
 write("whole_run", "view", run_seed(one_player + bytes(8) + b"\x80", view=True))
-write("whole_run", "huge", run_seed(one_player, mode=2, number=(1 << 62) - 13))
+# Lengths up to 8 MiB (mode 2): the largest file, of zeros after the header and no end marker,
+# and a marker early that 4 MiB of zeros follow (the engines stop at it).
+largest = 8 << 20
+write("whole_run", "large", run_seed(one_player, mode=2, number=largest - len(one_player)))
+write("whole_run", "early_marker", run_seed(one_player + bytes(8) + b"\x80", mode=2, number=4 << 20))
 write("whole_run", "footer", run_seed(one_player, mode=3, number=1000, warp=True, level=b"3"))
 # Footers with a command line (mode 3): a PWAD whose CMDLINE says "-complevel 007", Woof's text
 # footer with "-complevel vanilla", and text with no final line feed.
 write("whole_run", "footer_cmdline", run_seed(one_player, mode=3, number=700, footer=1, word=5))
 write("whole_run", "text_footer", run_seed(one_player, mode=3, number=700, footer=2, word=0))
 write("whole_run", "text_no_line_end", run_seed(one_player, mode=3, number=9, footer=3, word=3))
+
+
+def last_tic(footer_size):
+    """The number (mode 3) that puts a footer of footer_size bytes, its marker counted, last."""
+    return (largest - len(one_player) - footer_size) // 4
+
+
+# The footer at the far end of the largest file: a PWAD whose CMDLINE says "-complevel boom"
+# (1 + 12 + 15 + 16 bytes); the empty PWAD (13 bytes) after an early marker, which ends the
+# records first; and a text footer that 100 zeros follow (bits 32-47 of the number).
+write("whole_run", "footer_far", run_seed(one_player, mode=3, number=last_tic(44), footer=1, word=1))
+write("whole_run", "footer_after_marker",
+      run_seed(one_player + bytes(8) + b"\x80" + b"junk", mode=3, number=last_tic(13)))
+write("whole_run", "text_then_zeros", run_seed(one_player, mode=3, number=100 << 32 | 700, footer=2))
+# Other headers: Doom 1.2, longtics, a DSDA prefix (whose stored marker the footer mode sets) and a
+# UMAPINFO prefix, each around a Doom 1.9 header.
+write("whole_run", "doom_1_2", run_seed(bytes([2, 1, 1, 1, 0, 0, 0]) + bytes(8) + b"\x80"))
+longtics = bytes([111, 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0])
+write("whole_run", "longtics", run_seed(longtics + bytes(10), mode=3, number=2, footer=2, word=7))
+dsda = bytes([255, 0x1D]) + b"DSDA" + bytes([0xE6, 2]) + struct.pack(">II", 0, 500) + bytes([0])
+write("whole_run", "dsda", run_seed(dsda + one_player, mode=3, number=500, footer=1, word=5))
+umapinfo = bytes([255]) + b"PR+UM\0\x01\x01\0\x08UMAPINFOMAP01\0\0\0"
+write("whole_run", "umapinfo",
+      run_seed(umapinfo + one_player + bytes(8) + b"\x80", warp=True, level=b"5"))
+# A file cut inside its header with a player present, and an empty file.
+write("whole_run", "header_cut", run_seed(one_player[:10]))
+write("whole_run", "empty", run_seed(b""))
 write("whole_run", "short", run_seed(bytes(5), view=True))
 write("whole_run", "failing_write", run_seed(one_player, warp=True, level=b"9", fail=6))
 
