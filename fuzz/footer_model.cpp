@@ -114,7 +114,8 @@ std::optional<ModelFooter> text_after(const FakeDemoFile& file, std::uint64_t ma
 ModelEnd model_records_end(const FakeDemoFile& file, const ModelLayout& layout) {
   ModelEnd end;
   if (layout.stored_marker) {
-    if (*layout.stored_marker < file.length && file.byte_at(*layout.stored_marker) == marker_byte) {
+    if (*layout.stored_marker >= layout.records_from && *layout.stored_marker < file.length &&
+        file.byte_at(*layout.stored_marker) == marker_byte) {
       end.marker = layout.stored_marker;
     }
   } else {

@@ -329,7 +329,11 @@ ExpectedReport expected_report(const FakeDemoFile& file, const ModelHeader& head
   ExpectedReport expected;
   const std::uint64_t from = header.layout.records_from;
   if (file.length < from) {
+    // No record is there, and so no marker ends them.
     expected.warnings.emplace_back("the file ends inside its header");
+    if (header.layout.recognised) {
+      expected.warnings.emplace_back("no end marker: the demo may be cut short");
+    }
     return expected;
   }
   const auto size = static_cast<std::int64_t>(header.layout.record_size) * players;

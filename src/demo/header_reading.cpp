@@ -227,12 +227,14 @@ Outcome<DemoContents> read_demo_contents(platform::OpenFile& file, TicSink* reco
   }
   // Records read past the stored marker: from its byte on the file is read again.
   std::optional<ByteStream> again;
-  if (stored && *stored < length && stream.offset() > *stored) {
+  // A stored marker inside the header is none.
+  const bool stored_in_file = stored && *stored >= records_from && *stored < length;
+  if (stored_in_file && stream.offset() > *stored) {
     stream.end_hash();
     again.emplace(file, length, *stored, KnownBytes{head, 0}, tail);
   }
   ByteStream& on = again ? *again : stream;
-  if (stored && *stored < length) {
+  if (stored_in_file) {
     on.skip(*stored - on.offset());
     const std::span<const std::uint8_t> byte = on.ahead(1);
     if (on.failure()) return *on.failure();
