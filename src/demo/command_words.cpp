@@ -34,6 +34,27 @@ class Words {
       ahead_.reset();
       return;
     }
+    // A word with no quote ends at the next blank; one quoted whole, as the recorders quote a
+    // file's name, ends at its closing quote: either is the line's own characters.
+    if (line_[start] == '"') {
+      const std::size_t close = line_.find('"', start + 1);
+      if (close != std::string_view::npos &&
+          (close + 1 == line_.size() || line_[close + 1] == ' ')) {
+        const std::string_view inside = line_.substr(start + 1, close - start - 1);
+        if (inside.find('\\') == std::string_view::npos) {
+          ahead_ = inside;
+          line_.remove_prefix(close + 1);
+          return;
+        }
+      }
+    } else {
+      const std::size_t blank = std::min(line_.find(' ', start), line_.size());
+      if (line_.substr(start, blank - start).find('"') == std::string_view::npos) {
+        ahead_ = line_.substr(start, blank - start);
+        line_.remove_prefix(blank);
+        return;
+      }
+    }
     // A quote opens or closes a quoted run, unless backslashes stand before it: of 2n of them n
     // stay and the quote counts, of 2n + 1 the quote is one of the word's characters. Other
     // backslashes are characters as they stand.
