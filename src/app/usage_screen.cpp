@@ -15,6 +15,7 @@ void print_usage_screen(console::ConsoleWriter& console) {
       "--stats         - Reports on each LMP and what its players' input shows",
       "--tics          - Lists every tic of each LMP, one line a player",
       "--json          - Describes each LMP as a JSON object, one line each",
+      "--jobs N        - Reads N LMPs at once (all the cores, if not given)",
       "\rRead the text file for more information.",
       " == ",
   };

@@ -34,6 +34,7 @@ inline const std::string usage_screen = crlf(
     "--stats         - Reports on each LMP and what its players' input shows\n"
     "--tics          - Lists every tic of each LMP, one line a player\n"
     "--json          - Describes each LMP as a JSON object, one line each\n"
+    "--jobs N        - Reads N LMPs at once (all the cores, if not given)\n"
     "\n"
     "Read the text file for more information.\n"
     " == \n" +
