@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "app/demo_names.hpp"
+#include "app/demo_output.hpp"
 #include "app/failure_reason.hpp"
 #include "app/json_run.hpp"
+#include "app/ordered_work.hpp"
 #include "app/run_end.hpp"
 #include "app/usage_screen.hpp"
 #include "common/outcome.hpp"
@@ -68,6 +70,31 @@ Outcome<void> show_demo(const InputRequest& request, bool name_tic_lines, NamedD
   return file->close();
 }
 
+// One demo's output, made where a worker reads it: its text as the run's console would print it,
+// a file that fails noted in its place. Memory that runs out while the demo is read is its
+// failure: what it held is released as the failure unwinds.
+DemoOutput demo_output(const InputRequest& request, bool several, NamedDemo& demo,
+                       const console::ConsoleWriter& like, platform::FileAccess& files) {
+  DemoOutput output;
+  DemoConsole demo_console(like, output);
+  console::ConsoleWriter& console = demo_console.writer;
+  const Outcome<void> shown = [&]() -> Outcome<void> {
+    try {
+      return show_demo(request, several, demo, console, files);
+    } catch (const std::bad_alloc&) {
+      return RunFailure{FailureKind::out_of_memory};
+    }
+  }();
+  if (!shown) {
+    const std::string reason = failure_reason(shown.failure());
+    output.errors = diagnostic_line(demo.shown, reason);
+    console.print_text("Error       : " + demo.shown + ": " + reason, PrintEnding::end_line);
+    output.failed = true;
+  }
+  console.flush();
+  return output;
+}
+
 }  // namespace
 
 int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
@@ -75,26 +102,25 @@ int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
   if (request.json) return run_json_form(request, console, files, diagnostics);
   int status = exit_success;
   std::vector<NamedDemo> demos = demos_named(request.names, files);
-  for (NamedDemo& demo : demos) {
-    // An empty line parts one demo from the next.
-    if (&demo != demos.data()) console.print_text("", PrintEnding::end_line);
-    // A file that fails is noted in its place, and the next is read all the same.
-    // Memory that runs out while one demo is read is that demo's failure: what it held is
-    // released as the failure unwinds, and the next is read all the same.
-    const Outcome<void> shown = [&]() -> Outcome<void> {
-      try {
-        return show_demo(request, demos.size() > 1, demo, console, files);
-      } catch (const std::bad_alloc&) {
-        return RunFailure{FailureKind::out_of_memory};
-      }
-    }();
-    if (!shown) {
-      const std::string reason = failure_reason(shown.failure());
-      diagnostics.write(diagnostic_line(demo.shown, reason));
-      console.print_text("Error       : " + demo.shown + ": " + reason, PrintEnding::end_line);
-      status = exit_failure;
-    }
-  }
+  const bool several = demos.size() > 1;
+  std::size_t next = 0;
+  bool first = true;
+  run_in_order<NamedDemo*, DemoOutput>(
+      request.jobs.value_or(1),
+      [&]() -> std::optional<NamedDemo*> {
+        if (next == demos.size()) return std::nullopt;
+        return &demos[next++];
+      },
+      [&](NamedDemo*& demo) { return demo_output(request, several, *demo, console, files); },
+      [&](DemoOutput& output) {
+        // An empty line parts one demo from the next.
+        if (!first) console.print_text("", PrintEnding::end_line);
+        first = false;
+        if (!output.errors.empty()) diagnostics.write(output.errors);
+        console.print_bytes(output.text);
+        if (output.failed) status = exit_failure;
+        return true;
+      });
   if (request.stats) print_trailer(console);
   return status;
 }

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "app/demo_names.hpp"
+#include "app/demo_output.hpp"
 #include "app/failure_reason.hpp"
+#include "app/ordered_work.hpp"
 #include "app/run_end.hpp"
 #include "common/outcome.hpp"
 #include "demo/header_reading.hpp"
@@ -43,32 +45,51 @@ DemoLine demo_object_line(NamedDemo& demo, platform::FileAccess& files) {
   return {std::move(path), std::move(line)};
 }
 
+// One demo's object line, or its failure's, made where a worker reads it.
+DemoOutput demo_output(NamedDemo& demo, platform::FileAccess& files) {
+  // Memory that runs out while one demo is read is that demo's failure: what it held is
+  // released as the failure unwinds, and its object says so.
+  const DemoLine object = [&]() -> DemoLine {
+    try {
+      return demo_object_line(demo, files);
+    } catch (const std::bad_alloc&) {
+      const platform::FileName& name = demo.name;
+      return {name.bare.empty() ? name.typed : name.bare, RunFailure{FailureKind::out_of_memory}};
+    }
+  }();
+  DemoOutput output;
+  if (object.line) {
+    output.text = *object.line;
+  } else {
+    // A file that fails gets an object that says why, and the next is read all the same.
+    const std::string reason = failure_reason(object.line.failure());
+    output.errors = diagnostic_line(demo.shown, reason);
+    output.text = json::failure_line(object.file, reason);
+    output.failed = true;
+  }
+  return output;
+}
+
 }  // namespace
 
 int run_json_form(const InputRequest& request, console::ConsoleWriter& console,
                   platform::FileAccess& files, console::ByteSink& diagnostics) {
   int status = exit_success;
-  for (NamedDemo& demo : demos_named(request.names, files)) {
-    // A file that fails gets an object that says why, and the next is read all the same.
-    // Memory that runs out while one demo is read is that demo's failure: what it held is
-    // released as the failure unwinds, and its object says so.
-    const DemoLine object = [&]() -> DemoLine {
-      try {
-        return demo_object_line(demo, files);
-      } catch (const std::bad_alloc&) {
-        const platform::FileName& name = demo.name;
-        return {name.bare.empty() ? name.typed : name.bare, RunFailure{FailureKind::out_of_memory}};
-      }
-    }();
-    if (object.line) {
-      console.print_bytes(*object.line);
-    } else {
-      const std::string reason = failure_reason(object.line.failure());
-      diagnostics.write(diagnostic_line(demo.shown, reason));
-      console.print_bytes(json::failure_line(object.file, reason));
-      status = exit_failure;
-    }
-  }
+  std::vector<NamedDemo> demos = demos_named(request.names, files);
+  std::size_t next = 0;
+  run_in_order<NamedDemo*, DemoOutput>(
+      request.jobs.value_or(1),
+      [&]() -> std::optional<NamedDemo*> {
+        if (next == demos.size()) return std::nullopt;
+        return &demos[next++];
+      },
+      [&](NamedDemo*& demo) { return demo_output(*demo, files); },
+      [&](DemoOutput& output) {
+        if (!output.errors.empty()) diagnostics.write(output.errors);
+        console.print_bytes(output.text);
+        if (output.failed) status = exit_failure;
+        return true;
+      });
   return status;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/command_arguments.hpp"
 #include "platform/console_device.hpp"
 #include "platform/system_files.hpp"
+#include "platform/usable_cores.hpp"
 
 namespace {
 
@@ -33,5 +34,5 @@ int main(int argc, char** argv) {
       setup.is_terminal ? console::Destination::screen : console::Destination::stream, setup.width,
       output);
   return app::run_arguments(platform::command_arguments(argc, argv), console,
-                            platform::system_files(), errors);
+                            platform::system_files(), errors, platform::usable_cores());
 }

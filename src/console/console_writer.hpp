@@ -113,6 +113,8 @@ class ConsoleWriter {
   const std::optional<std::string>& write_error() const { return write_error_; }
 
   std::int64_t column() const { return column_; }
+  Destination destination() const { return destination_; }
+  int width() const { return static_cast<int>(width_); }
 
  private:
   void print_item(std::string_view characters, PrintEnding ending);

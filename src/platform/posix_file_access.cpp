@@ -81,7 +81,13 @@ std::optional<std::string> resolve_ignoring_case(const FileName& name) {
 }
 
 std::string error_text(int error) {
-  return std::strerror(error);
+  // strerror_r, for the workers of the second form open files at once.
+  char text[256];
+#if defined(__GLIBC__)
+  return strerror_r(error, text, sizeof text);
+#else
+  return strerror_r(error, text, sizeof text) == 0 ? text : "error " + std::to_string(error);
+#endif
 }
 
 RunFailure failure(FailureKind kind, int error) {
