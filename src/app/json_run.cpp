@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "app/archive_demos.hpp"
 #include "app/demo_names.hpp"
 #include "app/failure_reason.hpp"
 #include "app/run_end.hpp"
@@ -39,7 +40,8 @@ DemoLine demo_object_line(NamedDemo& demo, platform::FileAccess& files) {
   if (Outcome<void> closed = file->close(); !closed) {
     return {std::move(path), std::move(closed).failure()};
   }
-  std::string line = json::demo_line(path, reading->contents, *header, reading->statistics);
+  std::string line =
+      json::demo_line(path, member_path(demo), reading->contents, *header, reading->statistics);
   return {std::move(path), std::move(line)};
 }
 
@@ -65,7 +67,7 @@ int run_json_form(const InputRequest& request, console::ConsoleWriter& console,
     } else {
       const std::string reason = failure_reason(object.line.failure());
       diagnostics.write(diagnostic_line(demo.shown, reason));
-      console.print_bytes(json::failure_line(object.file, reason));
+      console.print_bytes(json::failure_line(object.file, member_path(demo), reason));
       status = exit_failure;
     }
   }
