@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "common/little_endian.hpp"
 
@@ -36,6 +37,8 @@ constexpr std::uint16_t deflated_method = 8;
 
 // How much of the archive is read at once, the directory's entries and a member's data alike.
 constexpr std::size_t chunk_size = 64 * 1024;
+// Room for a local header's name and extra field in the read that takes in the header.
+constexpr std::size_t first_read_slack = 512;
 
 std::uint16_t read_16(const std::uint8_t* bytes) {
   return little_endian<std::uint16_t>(bytes);
@@ -112,25 +115,44 @@ struct DirectoryPlace {
   std::uint64_t limit = 0;  // where the records that follow the directory begin
 };
 
+// The archive's last bytes, read at once: the end record, a ZIP64 locator before it and, in a
+// small archive, the whole directory.
+struct ArchiveTail {
+  std::uint64_t offset = 0;
+  std::vector<std::uint8_t> bytes;
+
+  // The size bytes at offset, when the tail holds them all.
+  const std::uint8_t* holds(std::uint64_t at, std::uint64_t size) const {
+    if (at < offset || size > bytes.size() || at - offset > bytes.size() - size) return nullptr;
+    return bytes.data() + (at - offset);
+  }
+};
+
 // The end record: the last signature whose comment runs to the file's end, else the last one.
-Outcome<DirectoryPlace> find_directory(platform::OpenFile& archive, std::uint64_t length) {
+Outcome<DirectoryPlace> find_directory(platform::OpenFile& archive, std::uint64_t length,
+                                       ArchiveTail& tail) {
   if (length < end_record_size) return damaged("too short to end with a directory");
   const std::uint64_t tail_size =
-      std::min<std::uint64_t>(length, end_record_size + longest_comment);
-  std::vector<std::uint8_t> tail(static_cast<std::size_t>(tail_size));
-  if (Outcome<void> read = archive.read_at(length - tail_size, tail); !read) return read.failure();
+      std::min<std::uint64_t>(length, zip64_locator_size + end_record_size + longest_comment);
+  tail.offset = length - tail_size;
+  tail.bytes.resize(static_cast<std::size_t>(tail_size));
+  if (Outcome<void> read = archive.read_at(tail.offset, tail.bytes); !read) return read.failure();
+  const std::size_t lowest =
+      tail_size > end_record_size + longest_comment
+          ? static_cast<std::size_t>(tail_size - end_record_size - longest_comment)
+          : 0;
   std::optional<std::size_t> found;
-  for (std::size_t at = tail.size() - end_record_size + 1; at-- > 0;) {
-    if (read_32(&tail[at]) != end_record_signature) continue;
-    if (at + end_record_size + read_16(&tail[at + 20]) == tail.size()) {
+  for (std::size_t at = tail.bytes.size() - end_record_size + 1; at-- > lowest;) {
+    if (read_32(&tail.bytes[at]) != end_record_signature) continue;
+    if (at + end_record_size + read_16(&tail.bytes[at + 20]) == tail.bytes.size()) {
       found = at;
       break;
     }
     if (!found) found = at;
   }
   if (!found) return damaged("no end of directory record");
-  const std::uint8_t* record = &tail[*found];
-  const std::uint64_t record_offset = length - tail_size + *found;
+  const std::uint8_t* record = &tail.bytes[*found];
+  const std::uint64_t record_offset = tail.offset + *found;
   if (read_16(record + 4) != 0 || read_16(record + 6) != 0) {
     return damaged("split across several disks");
   }
@@ -138,13 +160,10 @@ Outcome<DirectoryPlace> find_directory(platform::OpenFile& archive, std::uint64_
                        record_offset};
   // A ZIP64 locator just before the end record points to the ZIP64 end record, whose counts win.
   if (record_offset >= zip64_locator_size) {
-    std::array<std::uint8_t, zip64_locator_size> locator{};
     const std::uint64_t locator_offset = record_offset - zip64_locator_size;
-    if (Outcome<void> read = archive.read_at(locator_offset, locator); !read) {
-      return read.failure();
-    }
-    if (read_32(locator.data()) == zip64_locator_signature) {
-      const std::uint64_t zip64_offset = read_64(&locator[8]);
+    const std::uint8_t* locator = tail.holds(locator_offset, zip64_locator_size);
+    if (locator && read_32(locator) == zip64_locator_signature) {
+      const std::uint64_t zip64_offset = read_64(locator + 8);
       if (!end_within(zip64_offset, zip64_end_record_size, locator_offset)) {
         return damaged("its ZIP64 end record lies outside the file");
       }
@@ -169,11 +188,19 @@ Outcome<DirectoryPlace> find_directory(platform::OpenFile& archive, std::uint64_
   return place;
 }
 
-// Reads the directory's bytes in order, a chunk at a time.
+// Reads the directory's bytes in order, a chunk at a time, or from the tail that holds them.
 class DirectoryBytes {
  public:
-  DirectoryBytes(platform::OpenFile& archive, std::uint64_t offset, std::uint64_t end)
-      : archive_(archive), next_(offset), end_(end) {}
+  DirectoryBytes(platform::OpenFile& archive, std::uint64_t offset, std::uint64_t end,
+                 ArchiveTail& tail)
+      : archive_(archive), next_(offset), end_(end) {
+    if (const std::uint8_t* held = tail.holds(offset, end - offset)) {
+      at_ = static_cast<std::size_t>(held - tail.bytes.data());
+      buffer_ = std::move(tail.bytes);
+      buffer_.resize(at_ + static_cast<std::size_t>(end - offset));
+      next_ = end;
+    }
+  }
 
   // The next size bytes into out; false when the directory ends before them.
   Outcome<bool> take(std::size_t size, std::vector<std::uint8_t>& out) {
@@ -258,10 +285,44 @@ class MemberFile final : public platform::OpenFile {
   std::vector<std::uint8_t> bytes_;
 };
 
+// A member's stored data, piece by piece: first what the read of its local header took in, then
+// a chunk at a time.
+class MemberData {
+ public:
+  MemberData(platform::OpenFile& archive, std::vector<std::uint8_t> first, std::size_t data_at,
+             std::uint64_t data, std::uint64_t size)
+      : archive_(archive), buffer_(std::move(first)), next_(data), left_(size) {
+    const std::size_t held = static_cast<std::size_t>(
+        std::min<std::uint64_t>(buffer_.size() - std::min(data_at, buffer_.size()), size));
+    first_ =
+        std::span<const std::uint8_t>(buffer_.data() + std::min(data_at, buffer_.size()), held);
+    next_ += held;
+    left_ -= held;
+  }
+  std::uint64_t left() const { return left_ + first_.size(); }
+
+  // The next piece; empty once the data is all given.
+  Outcome<std::span<const std::uint8_t>> next() {
+    if (!first_.empty()) return std::exchange(first_, {});
+    if (left_ == 0) return std::span<const std::uint8_t>();
+    buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(chunk_size, left_)));
+    if (Outcome<void> read = archive_.read_at(next_, buffer_); !read) return read.failure();
+    next_ += buffer_.size();
+    left_ -= buffer_.size();
+    return std::span<const std::uint8_t>(buffer_);
+  }
+
+ private:
+  platform::OpenFile& archive_;
+  std::vector<std::uint8_t> buffer_;
+  std::span<const std::uint8_t> first_;
+  std::uint64_t next_;
+  std::uint64_t left_;
+};
+
 // The member's data, inflated against its declared size: one byte more than it declares is
 // room enough to see that it inflates past it.
-Outcome<std::vector<std::uint8_t>> inflate_member(platform::OpenFile& archive, std::uint64_t data,
-                                                  const ZipMember& member) {
+Outcome<std::vector<std::uint8_t>> inflate_member(MemberData& data, const ZipMember& member) {
   z_stream stream{};
   if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return damaged_member();
   struct Ender {
@@ -270,22 +331,15 @@ Outcome<std::vector<std::uint8_t>> inflate_member(platform::OpenFile& archive, s
   } ender{stream};
   const std::size_t room = static_cast<std::size_t>(member.size) + 1;
   std::vector<std::uint8_t> out(std::min<std::size_t>(room, 4 * chunk_size));
-  std::vector<std::uint8_t> in(
-      static_cast<std::size_t>(std::min<std::uint64_t>(chunk_size, member.compressed_size)));
-  std::uint64_t read = 0;
   std::size_t produced = 0;
   int status = Z_OK;
   while (status != Z_STREAM_END) {
     if (stream.avail_in == 0) {
-      if (read == member.compressed_size) return damaged_member();  // the stream never ends
-      const std::size_t part = static_cast<std::size_t>(
-          std::min<std::uint64_t>(in.size(), member.compressed_size - read));
-      if (Outcome<void> got = archive.read_at(data + read, std::span(in.data(), part)); !got) {
-        return got.failure();
-      }
-      read += part;
-      stream.next_in = in.data();
-      stream.avail_in = static_cast<uInt>(part);
+      const Outcome<std::span<const std::uint8_t>> piece = data.next();
+      if (!piece) return piece.failure();
+      if (piece->empty()) return damaged_member();  // the stream never ends
+      stream.next_in = const_cast<Bytef*>(piece->data());
+      stream.avail_in = static_cast<uInt>(piece->size());
     }
     if (produced == out.size()) {
       if (out.size() == room) return damaged_member();  // past its declared size
@@ -302,12 +356,16 @@ Outcome<std::vector<std::uint8_t>> inflate_member(platform::OpenFile& archive, s
   return out;
 }
 
-Outcome<std::vector<std::uint8_t>> copy_member(platform::OpenFile& archive, std::uint64_t data,
-                                               const ZipMember& member) {
+Outcome<std::vector<std::uint8_t>> copy_member(MemberData& data, const ZipMember& member) {
   if (member.compressed_size != member.size) return damaged_member();
-  std::vector<std::uint8_t> out(static_cast<std::size_t>(member.size));
-  if (Outcome<void> read = archive.read_at(data, out); !read) return read.failure();
-  return out;
+  std::vector<std::uint8_t> out;
+  out.reserve(static_cast<std::size_t>(member.size));
+  for (;;) {
+    const Outcome<std::span<const std::uint8_t>> piece = data.next();
+    if (!piece) return piece.failure();
+    if (piece->empty()) return out;
+    out.insert(out.end(), piece->begin(), piece->end());
+  }
 }
 
 }  // namespace
@@ -316,9 +374,10 @@ Outcome<std::vector<ZipMember>> read_zip_directory(
     platform::OpenFile& archive, const std::function<bool(std::string_view name)>& keep) {
   const Outcome<std::uint64_t> length = archive.length();
   if (!length) return length.failure();
-  const Outcome<DirectoryPlace> place = find_directory(archive, *length);
+  ArchiveTail tail;
+  const Outcome<DirectoryPlace> place = find_directory(archive, *length, tail);
   if (!place) return place.failure();
-  DirectoryBytes directory(archive, place->offset, place->offset + place->size);
+  DirectoryBytes directory(archive, place->offset, place->offset + place->size, tail);
   std::vector<ZipMember> members;
   std::vector<std::uint8_t> fixed;
   std::vector<std::uint8_t> variable;
@@ -378,19 +437,24 @@ Outcome<std::unique_ptr<platform::OpenFile>> open_zip_member(platform::OpenFile&
     return RunFailure{FailureKind::unsupported_method, zip_method_name(member.method)};
   }
   if (member.size > largest_member) return damaged_member();
-  std::array<std::uint8_t, local_header_size> local{};
-  if (Outcome<void> read = archive.read_at(member.local_header, local); !read) {
-    return read.failure();
-  }
-  if (read_32(local.data()) != local_header_signature) return damaged_member();
-  const std::uint64_t data =
-      member.local_header + local_header_size + read_16(&local[26]) + read_16(&local[28]);
   const Outcome<std::uint64_t> length = archive.length();
   if (!length) return length.failure();
+  // One read takes in the local header, a name and extra field as long as the directory's, and in
+  // a small member its data too.
+  if (!end_within(member.local_header, local_header_size, *length)) return damaged_member();
+  std::vector<std::uint8_t> first(static_cast<std::size_t>(
+      std::min<std::uint64_t>({*length - member.local_header, chunk_size,
+                               local_header_size + first_read_slack + member.compressed_size})));
+  if (Outcome<void> read = archive.read_at(member.local_header, first); !read) {
+    return read.failure();
+  }
+  if (read_32(first.data()) != local_header_signature) return damaged_member();
+  const std::size_t data_at = local_header_size + read_16(&first[26]) + read_16(&first[28]);
+  const std::uint64_t data = member.local_header + data_at;
   if (!end_within(data, member.compressed_size, *length)) return damaged_member();
-  Outcome<std::vector<std::uint8_t>> bytes = member.method == stored_method
-                                                 ? copy_member(archive, data, member)
-                                                 : inflate_member(archive, data, member);
+  MemberData stored(archive, std::move(first), data_at, data, member.compressed_size);
+  Outcome<std::vector<std::uint8_t>> bytes =
+      member.method == stored_method ? copy_member(stored, member) : inflate_member(stored, member);
   if (!bytes) return std::move(bytes).failure();
   // zlib's crc32 takes a 32-bit length: the member is at most 1 GiB.
   const uLong crc = crc32(crc32(0, nullptr, 0), bytes->data(), static_cast<uInt>(bytes->size()));
