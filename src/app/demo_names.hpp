@@ -5,12 +5,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/ascii_case.hpp"
 #include "common/outcome.hpp"
+#include "demo/zip_archive.hpp"
 #include "platform/file_access.hpp"
 
 namespace veldrix::app {
@@ -47,11 +49,17 @@ inline DemoName complete_demo_name(std::string_view typed, std::string_view uppe
 struct NamedDemo {
   platform::FileName name;
   std::string shown;
+  // A demo inside a zip archive: name is the archive's, member its entry; an archive that gives
+  // no demo stands in the list as itself, with the failure to tell (archive_demos.hpp).
+  std::optional<demo::ZipMember> member = std::nullopt;
+  std::optional<RunFailure> archive_failure = std::nullopt;
 };
 
 // The demos the names stand for, in order: a folder for the files below it whose names end in
 // ".LMP" in any case (shown as listed, upper-cased), any other name for the file it names,
-// completed with ".LMP" as the first form completes its name.
+// completed with ".LMP" as the first form completes its name. A zip archive, a folder's file
+// whose name ends in ".ZIP" in any case or a named file that begins as one, stands for the demos
+// inside it.
 std::vector<NamedDemo> demos_named(const std::vector<std::string>& names,
                                    platform::FileAccess& files);
 

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "app/archive_demos.hpp"
 #include "app/command_line.hpp"
 #include "app/failure_reason.hpp"
 #include "app/input_form.hpp"
@@ -27,6 +28,7 @@ using console::PrintEnding;
 struct RunState {
   CommandLine line;
   std::string_view file_name_text;  // the run's current file-name text
+  std::string archive_demo_text;    // ARCHIVE:MEMBER, for a demo inside a zip archive
   bool header_rewritten = false;
 };
 
@@ -46,6 +48,20 @@ RunEnd close_and_report(platform::OpenFile& file, const demo::DemoHeader& header
   return {RunEndKind::reported};
 }
 
+// The report on the one demo inside a zip archive, named ARCHIVE:MEMBER; the trap names the
+// archive.
+RunEnd report_on_archive_demo(SoleArchiveDemo inside, RunState& state,
+                              console::ConsoleWriter& console) {
+  if (inside.archive_by_bare_name) state.file_name_text = state.line.bare_upper_name;
+  if (!inside.demo) return failed(std::move(inside.demo).failure());
+  const Outcome<demo::DemoHeader> header = demo::read_demo_header(*inside.demo->file);
+  if (!header) return failed(header.failure());
+  state.archive_demo_text =
+      std::string(state.file_name_text) + ":" + upper_cased(inside.demo->member);
+  state.file_name_text = state.archive_demo_text;
+  return close_and_report(*inside.demo->file, *header, {}, false, state, console);
+}
+
 // The report on the demo file, patched first for -WARP (to warp_level) and -VIEW. The file is
 // opened once, for reading and writing when the header is to be rewritten; a rewrite reports
 // from the bytes it read and wrote under its lock. The file is closed on every way out.
@@ -55,6 +71,9 @@ RunEnd report_on_file(std::optional<std::int16_t> warp_level, RunState& state,
   platform::FileName file_name(line.typed_file_name, line.file_name);
   file_name.bare = line.bare_file_name;
   const bool rewriting = warp_level || line.view_requested;
+  if (std::optional<SoleArchiveDemo> inside = sole_archive_demo(file_name, rewriting, files)) {
+    return report_on_archive_demo(std::move(*inside), state, console);
+  }
   Outcome<std::unique_ptr<platform::OpenFile>> opened = files.open_file(
       file_name, rewriting ? platform::OpenMode::read_write : platform::OpenMode::read_only);
   if (!opened) return failed(std::move(opened).failure());

@@ -41,6 +41,21 @@ std::string failure_reason(const RunFailure& failure) {
       return "an Eternity Engine demo, which this tool does not read";
     case FailureKind::zip_archive:
       return "a zip archive: extract the demo first";
+    case FailureKind::damaged_archive:
+      return failure.reason.empty() ? "damaged archive" : "damaged archive: " + failure.reason;
+    case FailureKind::damaged_member:
+      return "damaged archive member";
+    case FailureKind::encrypted_member:
+      return "an encrypted archive member, which this tool does not read";
+    case FailureKind::unsupported_method:
+      return "an archive member compressed with " + failure.reason +
+             ", which this tool does not read";
+    case FailureKind::no_demo_in_archive:
+      return "no demo in the archive";
+    case FailureKind::archive_member_patched:
+      return "a demo inside a zip archive cannot be patched: extract it first";
+    case FailureKind::several_demos_in_archive:
+      return "a zip archive of " + failure.reason + " demos: read them with --stats or --json";
   }
   return "failed";
 }

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "app/archive_demos.hpp"
 #include "app/demo_names.hpp"
 #include "app/demo_output.hpp"
 #include "app/failure_reason.hpp"
@@ -41,7 +42,8 @@ DemoLine demo_object_line(NamedDemo& demo, platform::FileAccess& files) {
   if (Outcome<void> closed = file->close(); !closed) {
     return {std::move(path), std::move(closed).failure()};
   }
-  std::string line = json::demo_line(path, reading->contents, *header, reading->statistics);
+  std::string line =
+      json::demo_line(path, member_path(demo), reading->contents, *header, reading->statistics);
   return {std::move(path), std::move(line)};
 }
 
@@ -64,7 +66,7 @@ DemoOutput demo_output(NamedDemo& demo, platform::FileAccess& files) {
     // A file that fails gets an object that says why, and the next is read all the same.
     const std::string reason = failure_reason(object.line.failure());
     output.errors = diagnostic_line(demo.shown, reason);
-    output.text = json::failure_line(object.file, reason);
+    output.text = json::failure_line(object.file, member_path(demo), reason);
     output.failed = true;
   }
   return output;

@@ -29,6 +29,14 @@ enum class FailureKind {
   zdoom_demo,
   eternity_demo,
   zip_archive,
+  // Zip archives read in place.
+  damaged_archive,           // its directory cannot be read as it stands; reason says why
+  damaged_member,            // a member that inflates other than its directory says
+  encrypted_member,          // a member only a password opens
+  unsupported_method,        // a member compressed another way than deflate; reason names it
+  no_demo_in_archive,        // an archive with no .lmp member
+  archive_member_patched,    // -WARP or -VIEW on a demo inside an archive
+  several_demos_in_archive,  // the first form on an archive of several demos; reason: how many
 };
 
 struct RunFailure {

@@ -133,11 +133,13 @@ void write_input(JsonWriter& json, const stats::DemoStatistics& statistics) {
 
 }  // namespace
 
-std::string demo_line(std::string_view file, const demo::DemoContents& contents,
-                      const demo::DemoHeader& header, const stats::DemoStatistics& statistics) {
+std::string demo_line(std::string_view file, std::optional<std::string_view> member,
+                      const demo::DemoContents& contents, const demo::DemoHeader& header,
+                      const stats::DemoStatistics& statistics) {
   JsonWriter json(line_room);
   json.begin_object();
   json.key("file").string(file);
+  member ? json.key("member").string(*member) : json.key("member").null();
   json.key("size").integer(contents.length);
   write_format(json.key("format"), contents, header);
   json.key("game").string(demo::game_name(header));
@@ -166,10 +168,13 @@ std::string demo_line(std::string_view file, const demo::DemoContents& contents,
   return std::move(json).line();
 }
 
-std::string failure_line(std::string_view file, std::string_view reason) {
-  JsonWriter json(32 + 6 * (file.size() + reason.size()));  // every byte escaped at most
+std::string failure_line(std::string_view file, std::optional<std::string_view> member,
+                         std::string_view reason) {
+  // Every byte escaped at most.
+  JsonWriter json(48 + 6 * (file.size() + (member ? member->size() : 0) + reason.size()));
   json.begin_object();
   json.key("file").string(file);
+  member ? json.key("member").string(*member) : json.key("member").null();
   json.key("error").string(reason);
   json.end_object();
   return std::move(json).line();

@@ -2,6 +2,7 @@
 // docs/veldrix-demo.schema.json describes; for a file that could not be read, the reason.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,12 +12,15 @@
 
 namespace veldrix::json {
 
-// The object of a demo read whole: file is the path as opened, contents what the header reading
-// read of it, header the report's reading of them, statistics its input. Ends in a line feed.
-std::string demo_line(std::string_view file, const demo::DemoContents& contents,
-                      const demo::DemoHeader& header, const stats::DemoStatistics& statistics);
+// The object of a demo read whole: file is the path as opened, member the demo's path inside it
+// when file is a zip archive (null otherwise), contents what the header reading read of it,
+// header the report's reading of them, statistics its input. Ends in a line feed.
+std::string demo_line(std::string_view file, std::optional<std::string_view> member,
+                      const demo::DemoContents& contents, const demo::DemoHeader& header,
+                      const stats::DemoStatistics& statistics);
 
-// {"file": file, "error": reason}, ending in a line feed.
-std::string failure_line(std::string_view file, std::string_view reason);
+// {"file": file, "member": member or null, "error": reason}, ending in a line feed.
+std::string failure_line(std::string_view file, std::optional<std::string_view> member,
+                         std::string_view reason);
 
 }  // namespace veldrix::json

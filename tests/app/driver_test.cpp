@@ -247,7 +247,7 @@ TEST(Driver, UntrappedFailureIsReportedAndEndsWithStatusOne) {
   const RunOutcome result = run_arguments_on(json, files);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.errors, "veldrix: DEMO.LMP: out of memory\n");
-  EXPECT_EQ(result.output, "{\"file\":\"demo\",\"error\":\"out of memory\"}\n");
+  EXPECT_EQ(result.output, "{\"file\":\"demo\",\"member\":null,\"error\":\"out of memory\"}\n");
 }
 
 // A read that fails while a demo's report and figures are being read leaves nothing of that demo
@@ -261,11 +261,15 @@ TEST(Driver, SecondFormNotesAFailedReadInPlaceOfTheDemo) {
   const std::size_t reads_of_a = files.reads;
   const std::vector<std::string> b_alone = {"--stats", "b"};
   const std::string b_output = run_arguments_on(b_alone, files).output;
-  // One reading of a small file is one read: each read is failed in turn below.
-  ASSERT_GE(reads_of_a, 1u);
+  // Its first bytes, then one reading of a small file in one read: each read is failed in turn
+  // below.
+  ASSERT_GE(reads_of_a, 2u);
 
+  // Each name's first bytes are looked at for a zip archive before any demo is read: A's (read
+  // 0), then B's (read 1), then A's reading.
   const std::vector<std::string> both = {"--stats", "a", "b"};
-  for (std::size_t read = 0; read < reads_of_a; ++read) {
+  for (std::size_t read_of_a = 0; read_of_a < reads_of_a; ++read_of_a) {
+    const std::size_t read = read_of_a == 0 ? 0 : read_of_a + 1;
     SCOPED_TRACE(read);
     files.reads = 0;
     files.failing_read = read;

@@ -2,6 +2,8 @@
 // that hold an option word: every refusal leaves the file as it was.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "e2e/process.hpp"
 #include "support/demo_builder.hpp"
 #include "support/expected_output.hpp"
@@ -45,14 +47,19 @@ TEST_F(FileSafety, FilesThatAreNoDemoAreRefusedUnchanged) {
                            "ETERN\0",
                            7) +
                    std::string(120, 1));
+  // A file that begins as a zip archive is read as one: this one has no directory, and no demo
+  // inside an archive is patched.
   put("P.LMP", std::string("PK\x03\x04\x14\0\0\0", 8) + std::string(60, 1));
-  const std::pair<std::string, std::string> cases[] = {
-      {"X", "a WAD file, not a demo"},
-      {"Z", "a ZDoom demo, which this tool does not read"},
-      {"E", "an Eternity Engine demo, which this tool does not read"},
-      {"P", "a zip archive: extract the demo first"},
+  const std::tuple<std::string, std::string, std::string> cases[] = {
+      {"X", "a WAD file, not a demo", "a WAD file, not a demo"},
+      {"Z", "a ZDoom demo, which this tool does not read",
+       "a ZDoom demo, which this tool does not read"},
+      {"E", "an Eternity Engine demo, which this tool does not read",
+       "an Eternity Engine demo, which this tool does not read"},
+      {"P", "damaged archive: no end of directory record",
+       "a demo inside a zip archive cannot be patched: extract it first"},
   };
-  for (const auto& [name, reason] : cases) {
+  for (const auto& [name, reason, warp_reason] : cases) {
     SCOPED_TRACE(name);
     const std::string before = file(name + ".LMP");
     const RunResult report = run({name});
@@ -62,7 +69,7 @@ TEST_F(FileSafety, FilesThatAreNoDemoAreRefusedUnchanged) {
     const RunResult warp = run({name, "-WARP", "5"});
     EXPECT_EQ(warp.status, 1);
     EXPECT_EQ(warp.output, name + " -WARP 5\r\n" + trap_for(name + ".LMP"));
-    EXPECT_EQ(warp.errors, "veldrix: " + name + ".LMP: " + reason + "\n");
+    EXPECT_EQ(warp.errors, "veldrix: " + name + ".LMP: " + warp_reason + "\n");
     EXPECT_EQ(file(name + ".LMP"), before);
   }
 }

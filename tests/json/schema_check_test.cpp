@@ -189,12 +189,15 @@ TEST(SchemaCheck, ReadsALineAsJsonReadersAgreeOnIt) {
 using SchemaCheckDeathTest = ::testing::Test;
 
 TEST_F(SchemaCheckDeathTest, AbortsOnALineTheSchemaRefuses) {
-  EXPECT_DEATH(require_schema_lines(schema_check(), "{\"file\":\"a\",\"error\":\"b\"}\n{}\n"),
+  EXPECT_DEATH(require_schema_lines(schema_check(),
+                                    "{\"file\":\"a\",\"member\":null,\"error\":\"b\"}\n{}\n"),
                "the schema refuses line 2");
-  EXPECT_DEATH(require_schema_lines(schema_check(), "{\"file\":\"a\",\"error\":\"b\"}\r\n"),
-               "a carriage return on line 1");
-  EXPECT_DEATH(require_schema_lines(schema_check(), "{\"file\":\"a\",\"error\":\"b\"}"),
-               "do not end in a line feed");
+  EXPECT_DEATH(
+      require_schema_lines(schema_check(), "{\"file\":\"a\",\"member\":null,\"error\":\"b\"}\r\n"),
+      "a carriage return on line 1");
+  EXPECT_DEATH(
+      require_schema_lines(schema_check(), "{\"file\":\"a\",\"member\":null,\"error\":\"b\"}"),
+      "do not end in a line feed");
 }
 
 TEST_F(SchemaCheckDeathTest, AbortsOnASchemaItCannotRead) {

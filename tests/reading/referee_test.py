@@ -141,7 +141,7 @@ class Check:
             if status != 1 or err != f"veldrix: {name.upper()}: {reason}\n":
                 self.fail(f"{' '.join(arguments)}: status {status}, {err.strip()[:200]!r}")
             if arguments[0] == "--json" and out != json.dumps(
-                    {"file": name, "error": reason}, separators=(",", ":")) + "\n":
+                    {"file": name, "member": None, "error": reason}, separators=(",", ":")) + "\n":
                 self.fail(f"--json printed {out[:200]!r}")
         self.rewrite(1, reason)
 

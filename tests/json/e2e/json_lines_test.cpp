@@ -26,10 +26,10 @@ const fs::path format_fixtures = VELDRIX_FORMAT_FIXTURES;
 const fs::path stats_fixtures = VELDRIX_STATS_FIXTURES;
 
 const std::vector<std::string> demo_keys = {
-    "file",     "size",      "format",     "game",    "episode",     "map",
-    "map_name", "skill",     "deathmatch", "respawn", "fast",        "nomonsters",
-    "players",  "viewer",    "tics",       "seconds", "tics_played", "end_marker",
-    "footer",   "signature", "mouselook",  "input",   "warnings"};
+    "file",       "member",   "size",      "format",     "game",    "episode",
+    "map",        "map_name", "skill",     "deathmatch", "respawn", "fast",
+    "nomonsters", "players",  "viewer",    "tics",       "seconds", "tics_played",
+    "end_marker", "footer",   "signature", "mouselook",  "input",   "warnings"};
 
 struct JsonRun {
   int status = -1;
@@ -275,10 +275,11 @@ TEST(JsonLines, FilesThatFailGetTheirReasonAndTheOthersGoOn) {
   std::istringstream lines(run.output);
   std::vector<std::string> line(6);
   for (std::string& text : line) std::getline(lines, text);
-  EXPECT_EQ(line[1], R"({"file":"demos/B.LMP","error":"a WAD file, not a demo"})");
-  EXPECT_EQ(line[2], R"({"file":"demos/EMPTY.lmp","error":"an empty file, not a demo"})");
+  EXPECT_EQ(line[1], R"({"file":"demos/B.LMP","member":null,"error":"a WAD file, not a demo"})");
+  EXPECT_EQ(line[2],
+            R"({"file":"demos/EMPTY.lmp","member":null,"error":"an empty file, not a demo"})");
   // Nothing opened: the name as typed.
-  EXPECT_EQ(line[4], R"({"file":"missing","error":"No such file or directory"})");
+  EXPECT_EQ(line[4], R"({"file":"missing","member":null,"error":"No such file or directory"})");
   const std::pair<std::size_t, std::string> demos[] = {
       {0, "demos/A.LMP"}, {3, "demos/sub/C.LMP"}, {5, "demos/sub/C.LMP"}};
   for (const auto& [at, file] : demos) {
@@ -301,7 +302,7 @@ TEST(JsonLines, NamesWithBlanksAndUtf8PassAsTheyAre) {
   const JsonRun run = run_json({name}, folder.path());
   EXPECT_EQ(run.status, 0);
   ASSERT_EQ(run.objects.size(), 1u);
-  EXPECT_TRUE(run.output.starts_with("{\"file\":\"" + name + "\",\"size\":663,"));
+  EXPECT_TRUE(run.output.starts_with("{\"file\":\"" + name + "\",\"member\":null,\"size\":663,"));
   EXPECT_EQ(run.objects[0].at("file"), name);
 }
 
@@ -326,10 +327,10 @@ TEST(JsonLines, QuotesControlsAndBytesThatAreNoUtf8AreEscaped) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.errors, "veldrix: X^AY.LMP: No such file or directory\n");
   ASSERT_EQ(run.objects.size(), 2u);
-  EXPECT_TRUE(run.output.starts_with(R"({"file":"a b\"c\u00e9.LMP","size":663,)"));
+  EXPECT_TRUE(run.output.starts_with(R"({"file":"a b\"c\u00e9.LMP","member":null,"size":663,)"));
   EXPECT_EQ(run.objects[0].at("file"), "a b\"c\xc3\xa9.LMP");  // é, the Latin-1 reading of 0xE9
-  EXPECT_TRUE(
-      run.output.ends_with("\n{\"file\":\"x\\u0001y\",\"error\":\"No such file or directory\"}\n"));
+  EXPECT_TRUE(run.output.ends_with(
+      "\n{\"file\":\"x\\u0001y\",\"member\":null,\"error\":\"No such file or directory\"}\n"));
 }
 
 // The exact bytes of one object: the keys in their order, no blank outside a string, a lone LF.
@@ -338,7 +339,7 @@ TEST(JsonLines, ObjectOfADsdaDoomDemoByteForByte) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(
       run.output,
-      R"({"file":"CL9.LMP","size":663,"format":{"name":"Boom 2.02","version":202,"prefix":null,)"
+      R"({"file":"CL9.LMP","member":null,"size":663,"format":{"name":"Boom 2.02","version":202,"prefix":null,)"
       R"("complevel":9,"complevel_source":"header"},"game":"Doom, or Doom 2","episode":1,"map":3,)"
       R"("map_name":null,"skill":4,"deathmatch":false,"respawn":false,"fast":false,)"
       R"("nomonsters":false,"players":[0],"viewer":0,"tics":94,"seconds":2.69,"tics_played":94,)"

@@ -1,0 +1,124 @@
+#include "app/archive_demos.hpp"
+
+#include <array>
+#include <cstdint>
+#include <new>
+#include <string>
+
+#include "common/ascii_case.hpp"
+#include "demo/zip_archive.hpp"
+
+namespace veldrix::app {
+
+namespace {
+
+constexpr std::string_view archive_extension = ".ZIP";
+
+NamedDemo failing_archive(NamedDemo archive, RunFailure failure) {
+  archive.member.reset();
+  archive.archive_failure = std::move(failure);
+  return archive;
+}
+
+std::optional<std::vector<NamedDemo>> demos_inside(NamedDemo& archive, bool named_as_archive,
+                                                   platform::FileAccess& files) {
+  Outcome<std::unique_ptr<platform::OpenFile>> opened = open_named_demo(archive, files);
+  if (!opened) {
+    if (!named_as_archive) return std::nullopt;
+    return std::vector{failing_archive(std::move(archive), std::move(opened).failure())};
+  }
+  const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
+  // From here the file is named by the spelling that opened it.
+  archive.name = platform::FileName(file->found_as(archive.name));
+  if (!named_as_archive) {
+    // A read that fails is the entry's failure, as it would be the demo's.
+    std::array<std::uint8_t, 4> first{};
+    if (Outcome<void> read = file->read_at(0, first); !read) {
+      return std::vector{failing_archive(std::move(archive), std::move(read).failure())};
+    }
+    if (!demo::starts_as_zip_archive(first)) return std::nullopt;
+  }
+  Outcome<std::vector<demo::ZipMember>> members = demo::read_zip_directory(
+      *file, [](std::string_view name) { return has_demo_extension(name); });
+  Outcome<void> closed = file->close();
+  if (!members) {
+    return std::vector{failing_archive(std::move(archive), std::move(members).failure())};
+  }
+  if (!closed) return std::vector{failing_archive(std::move(archive), std::move(closed).failure())};
+  if (members->empty()) {
+    return std::vector{failing_archive(std::move(archive), {FailureKind::no_demo_in_archive})};
+  }
+  std::vector<NamedDemo> demos;
+  demos.reserve(members->size());
+  for (demo::ZipMember& member : *members) {
+    std::string shown = archive.shown + ":" + upper_cased(member.name);
+    demos.push_back({archive.name, std::move(shown), std::move(member), std::nullopt});
+  }
+  return demos;
+}
+
+}  // namespace
+
+bool has_archive_extension(std::string_view name) {
+  return name.size() >= archive_extension.size() &&
+         equal_ignoring_case(name.substr(name.size() - archive_extension.size()),
+                             archive_extension);
+}
+
+std::optional<std::vector<NamedDemo>> archive_demos(const NamedDemo& named, bool named_as_archive,
+                                                    platform::FileAccess& files) {
+  NamedDemo archive = named;
+  // Memory that runs out here is the entry's failure, as it is while a demo is read.
+  try {
+    return demos_inside(archive, named_as_archive, files);
+  } catch (const std::bad_alloc&) {
+    return std::vector{failing_archive(std::move(archive), {FailureKind::out_of_memory})};
+  }
+}
+
+Outcome<std::unique_ptr<platform::OpenFile>> open_archive_demo(const NamedDemo& demo,
+                                                               platform::FileAccess& files) {
+  if (demo.archive_failure) return *demo.archive_failure;
+  Outcome<std::unique_ptr<platform::OpenFile>> opened =
+      files.open_file(demo.name, platform::OpenMode::read_only);
+  if (!opened) return std::move(opened).failure();
+  const std::unique_ptr<platform::OpenFile> archive = std::move(*opened);
+  Outcome<std::unique_ptr<platform::OpenFile>> member =
+      demo::open_zip_member(*archive, *demo.member, archive->found_as(demo.name));
+  if (Outcome<void> closed = archive->close(); !closed && member)
+    return std::move(closed).failure();
+  return member;
+}
+
+std::optional<SoleArchiveDemo> sole_archive_demo(const platform::FileName& name, bool patching,
+                                                 platform::FileAccess& files) {
+  Outcome<std::unique_ptr<platform::OpenFile>> opened =
+      files.open_file(name, platform::OpenMode::read_only);
+  if (!opened) return std::nullopt;
+  const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
+  std::array<std::uint8_t, 4> first{};
+  if (Outcome<void> read = file->read_at(0, first); !read || !demo::starts_as_zip_archive(first)) {
+    return std::nullopt;
+  }
+  const bool by_bare_name = file->opened_by_bare_name();
+  if (patching)
+    return SoleArchiveDemo{by_bare_name, RunFailure{FailureKind::archive_member_patched}};
+  Outcome<std::vector<demo::ZipMember>> members = demo::read_zip_directory(
+      *file, [](std::string_view member) { return has_demo_extension(member); });
+  if (!members) return SoleArchiveDemo{by_bare_name, std::move(members).failure()};
+  if (members->empty())
+    return SoleArchiveDemo{by_bare_name, RunFailure{FailureKind::no_demo_in_archive}};
+  if (members->size() > 1) {
+    return SoleArchiveDemo{by_bare_name, RunFailure{FailureKind::several_demos_in_archive,
+                                                    std::to_string(members->size())}};
+  }
+  Outcome<std::unique_ptr<platform::OpenFile>> member =
+      demo::open_zip_member(*file, members->front(), file->found_as(name));
+  if (!member) return SoleArchiveDemo{by_bare_name, std::move(member).failure()};
+  if (Outcome<void> closed = file->close(); !closed) {
+    return SoleArchiveDemo{by_bare_name, std::move(closed).failure()};
+  }
+  return SoleArchiveDemo{by_bare_name, ArchiveDemo{std::move(*member), members->front().name}};
+}
+
+}  // namespace veldrix::app

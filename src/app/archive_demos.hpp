@@ -1,0 +1,56 @@
+// Zip archives in the second form: an archive stands for its demos, the members whose names end
+// in ".lmp" in any case, each read in place from it and named ARCHIVE:member.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/demo_names.hpp"
+#include "common/outcome.hpp"
+#include "platform/file_access.hpp"
+
+namespace veldrix::app {
+
+// Whether a folder's file is taken for an archive: its name ends in ".zip" in any case.
+bool has_archive_extension(std::string_view name);
+
+// The demos inside the archive that named names, in the byte order of their members' names. A
+// folder's file named as an archive (named_as_archive) always stands for what it gives: when it
+// cannot be opened, its directory is damaged or it holds no demo, one entry that fails with that.
+// Any other name stands for an archive only when its file begins as one; nothing otherwise, nor
+// when it cannot be opened (its own reading tells why).
+std::optional<std::vector<NamedDemo>> archive_demos(const NamedDemo& named, bool named_as_archive,
+                                                    platform::FileAccess& files);
+
+// The member's bytes as a file in memory (demo/zip_archive.hpp), the archive being opened for
+// them and closed again; or the archive's failure that the entry stands for.
+Outcome<std::unique_ptr<platform::OpenFile>> open_archive_demo(const NamedDemo& demo,
+                                                               platform::FileAccess& files);
+
+// The first form's demo inside a zip archive: the one member, in memory, and its path.
+struct ArchiveDemo {
+  std::unique_ptr<platform::OpenFile> file;
+  std::string member;
+};
+struct SoleArchiveDemo {
+  bool archive_by_bare_name = false;  // the archive was found by the name without ".LMP"
+  Outcome<ArchiveDemo> demo;
+};
+
+// The first form's reading of a named file that begins as a zip archive: the one demo inside
+// it. Fails with archive_member_patched when it is to be patched (the archive having been opened
+// for reading only), with no_demo_in_archive or several_demos_in_archive when it holds no demo
+// or more than one, and as the archive's directory or member fails. Nothing when the file is no
+// archive or cannot be opened: it is then read as any demo file.
+std::optional<SoleArchiveDemo> sole_archive_demo(const platform::FileName& name, bool patching,
+                                                 platform::FileAccess& files);
+
+// The member's path, for --json; none for a plain file and for an archive that gave no demo.
+inline std::optional<std::string_view> member_path(const NamedDemo& demo) {
+  if (!demo.member) return std::nullopt;
+  return demo.member->name;
+}
+
+}  // namespace veldrix::app
