@@ -336,7 +336,7 @@ int main(int argc, char** argv) {
   put("{");
   put_key("file");
   put_text(name);
-  put(",");
+  put(",\"member\":null,");
   put_count("size", file_size);
   put("\"format\":{\"name\":\"MBF21\",\"version\":221,\"prefix\":null,\"complevel\":");
   const uint8_t* level = d->complevel;

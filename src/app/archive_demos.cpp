@@ -90,32 +90,22 @@ Outcome<std::unique_ptr<platform::OpenFile>> open_archive_demo(const NamedDemo& 
   return member;
 }
 
-std::optional<SoleArchiveDemo> sole_archive_demo(const platform::FileName& name, bool patching,
-                                                 platform::FileAccess& files) {
-  Outcome<std::unique_ptr<platform::OpenFile>> opened =
-      files.open_file(name, platform::OpenMode::read_only);
-  if (!opened) return std::nullopt;
-  const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
-  std::array<std::uint8_t, 4> first{};
-  if (Outcome<void> read = file->read_at(0, first); !read || !demo::starts_as_zip_archive(first)) {
-    return std::nullopt;
-  }
-  const bool by_bare_name = file->opened_by_bare_name();
-  if (patching)
-    return SoleArchiveDemo{by_bare_name, RunFailure{FailureKind::archive_member_patched}};
+SoleArchiveDemo sole_archive_demo(platform::OpenFile& archive, const platform::FileName& name) {
+  const bool by_bare_name = archive.opened_by_bare_name();
   Outcome<std::vector<demo::ZipMember>> members = demo::read_zip_directory(
-      *file, [](std::string_view member) { return has_demo_extension(member); });
+      archive, [](std::string_view member) { return has_demo_extension(member); });
   if (!members) return SoleArchiveDemo{by_bare_name, std::move(members).failure()};
-  if (members->empty())
+  if (members->empty()) {
     return SoleArchiveDemo{by_bare_name, RunFailure{FailureKind::no_demo_in_archive}};
+  }
   if (members->size() > 1) {
     return SoleArchiveDemo{by_bare_name, RunFailure{FailureKind::several_demos_in_archive,
                                                     std::to_string(members->size())}};
   }
   Outcome<std::unique_ptr<platform::OpenFile>> member =
-      demo::open_zip_member(*file, members->front(), file->found_as(name));
+      demo::open_zip_member(archive, members->front(), archive.found_as(name));
   if (!member) return SoleArchiveDemo{by_bare_name, std::move(member).failure()};
-  if (Outcome<void> closed = file->close(); !closed) {
+  if (Outcome<void> closed = archive.close(); !closed) {
     return SoleArchiveDemo{by_bare_name, std::move(closed).failure()};
   }
   return SoleArchiveDemo{by_bare_name, ArchiveDemo{std::move(*member), members->front().name}};

@@ -39,13 +39,10 @@ struct SoleArchiveDemo {
   Outcome<ArchiveDemo> demo;
 };
 
-// The first form's reading of a named file that begins as a zip archive: the one demo inside
-// it. Fails with archive_member_patched when it is to be patched (the archive having been opened
-// for reading only), with no_demo_in_archive or several_demos_in_archive when it holds no demo
-// or more than one, and as the archive's directory or member fails. Nothing when the file is no
-// archive or cannot be opened: it is then read as any demo file.
-std::optional<SoleArchiveDemo> sole_archive_demo(const platform::FileName& name, bool patching,
-                                                 platform::FileAccess& files);
+// The first form's reading of a named file whose bytes begin as a zip archive, opened as name:
+// the one demo inside it. Fails with no_demo_in_archive or several_demos_in_archive when it holds
+// no demo or more than one, and as the archive's directory or member fails. The archive is closed.
+SoleArchiveDemo sole_archive_demo(platform::OpenFile& archive, const platform::FileName& name);
 
 // The member's path, for --json; none for a plain file and for an archive that gave no demo.
 inline std::optional<std::string_view> member_path(const NamedDemo& demo) {

@@ -52,7 +52,6 @@ RunEnd close_and_report(platform::OpenFile& file, const demo::DemoHeader& header
 // archive.
 RunEnd report_on_archive_demo(SoleArchiveDemo inside, RunState& state,
                               console::ConsoleWriter& console) {
-  if (inside.archive_by_bare_name) state.file_name_text = state.line.bare_upper_name;
   if (!inside.demo) return failed(std::move(inside.demo).failure());
   const Outcome<demo::DemoHeader> header = demo::read_demo_header(*inside.demo->file);
   if (!header) return failed(header.failure());
@@ -71,9 +70,6 @@ RunEnd report_on_file(std::optional<std::int16_t> warp_level, RunState& state,
   platform::FileName file_name(line.typed_file_name, line.file_name);
   file_name.bare = line.bare_file_name;
   const bool rewriting = warp_level || line.view_requested;
-  if (std::optional<SoleArchiveDemo> inside = sole_archive_demo(file_name, rewriting, files)) {
-    return report_on_archive_demo(std::move(*inside), state, console);
-  }
   Outcome<std::unique_ptr<platform::OpenFile>> opened = files.open_file(
       file_name, rewriting ? platform::OpenMode::read_write : platform::OpenMode::read_only);
   if (!opened) return failed(std::move(opened).failure());
@@ -84,12 +80,20 @@ RunEnd report_on_file(std::optional<std::int16_t> warp_level, RunState& state,
   if (rewriting) {
     const Outcome<demo::RewriteOutcome> rewritten =
         demo::rewrite_demo_header(*file, {warp_level, line.view_requested});
+    // The archive is left as it is: a demo inside it is not patched.
+    if (!rewritten && rewritten.failure().kind == FailureKind::zip_archive) {
+      return failed(RunFailure{FailureKind::archive_member_patched});
+    }
     if (!rewritten) return failed(rewritten.failure());
     state.header_rewritten = rewritten->written;
     return close_and_report(*file, rewritten->header, rewritten->before, warp_level.has_value(),
                             state, console);
   }
   const Outcome<demo::DemoHeader> header = demo::read_demo_header(*file);
+  // A file whose bytes begin as a zip archive stands for the demo inside it.
+  if (!header && header.failure().kind == FailureKind::zip_archive) {
+    return report_on_archive_demo(sole_archive_demo(*file, file_name), state, console);
+  }
   if (!header) return failed(header.failure());
   return close_and_report(*file, *header, {}, false, state, console);
 }
@@ -249,9 +253,9 @@ int run(std::string_view command_tail, console::ConsoleWriter& console, platform
 
 int run_arguments(std::span<const std::string> arguments, console::ConsoleWriter& console,
                   platform::FileAccess& files, console::ByteSink& diagnostics,
-                  std::size_t default_jobs) {
+                  std::size_t (*default_jobs)()) {
   if (std::optional<InputRequest> request = read_input_form(arguments)) {
-    if (!request->jobs) request->jobs = default_jobs;
+    if (!request->jobs) request->jobs = default_jobs != nullptr ? default_jobs() : 1;
     const int status = input_run_to_status(*request, console, files, diagnostics);
     return finish_run(status, false, console, diagnostics);
   }

@@ -19,9 +19,10 @@ int run(std::string_view command_tail, console::ConsoleWriter& console, platform
 
 // One whole run on the program's arguments: the second form when they start with one of its
 // options, else the first form on the arguments joined by single blanks. The second form reads
-// default_jobs demos at once unless --jobs says otherwise; files must then serve several threads.
+// as many demos at once as default_jobs() gives (one without it) unless --jobs says otherwise;
+// files must then serve several threads. The first form asks nothing of it.
 int run_arguments(std::span<const std::string> arguments, console::ConsoleWriter& console,
                   platform::FileAccess& files, console::ByteSink& diagnostics,
-                  std::size_t default_jobs = 1);
+                  std::size_t (*default_jobs)() = nullptr);
 
 }  // namespace veldrix::app

@@ -34,5 +34,5 @@ int main(int argc, char** argv) {
       setup.is_terminal ? console::Destination::screen : console::Destination::stream, setup.width,
       output);
   return app::run_arguments(platform::command_arguments(argc, argv), console,
-                            platform::system_files(), errors, platform::usable_cores());
+                            platform::system_files(), errors, &platform::usable_cores);
 }

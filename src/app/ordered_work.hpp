@@ -5,15 +5,15 @@
 // and each item is made and handed on in turn on the calling thread.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/threads.hpp"
 
 namespace veldrix::app {
 
@@ -25,9 +25,15 @@ template <class Item, class Result>
 void run_in_order(std::size_t jobs, const std::function<std::optional<Item>()>& next,
                   const std::function<Result(Item&)>& make,
                   const std::function<bool(Result&)>& hand_on) {
-  if (jobs <= 1) {
+  // Workers start only once there are two items: one alone is made here, as with one job.
+  std::optional<Item> first = next();
+  if (!first) return;
+  std::optional<Item> second = jobs > 1 ? next() : std::nullopt;
+  if (!second) {
+    Result result = make(*first);
+    if (!hand_on(result) || jobs > 1) return;
     while (std::optional<Item> item = next()) {
-      Result result = make(*item);
+      result = make(*item);
       if (!hand_on(result)) return;
     }
     return;
@@ -35,36 +41,55 @@ void run_in_order(std::size_t jobs, const std::function<std::optional<Item>()>& 
 
   // Item n's result stands in slot n % slots until it is handed on; at most slots items are out.
   const std::size_t slots = jobs * 4;
-  struct Slot {
-    std::optional<Result> result;
-  };
-  std::vector<Slot> results(slots);
+  std::vector<std::optional<Result>> results(slots);
   std::deque<std::pair<std::size_t, Item>> waiting;  // taken, not yet started
-  std::mutex lock;
-  std::condition_variable work_ready;   // an item waits, or the run ends
-  std::condition_variable result_done;  // a result is made
+  platform::Lock lock;
+  platform::Signal work_ready;   // an item waits, or the run ends
+  platform::Signal result_done;  // a result is made
   bool ending = false;
 
   const auto work = [&] {
-    std::unique_lock<std::mutex> held(lock);
+    lock.take();
     while (true) {
-      work_ready.wait(held, [&] { return ending || !waiting.empty(); });
-      if (waiting.empty()) return;  // ending, and nothing left to make
+      while (!ending && waiting.empty()) work_ready.wait(lock);
+      if (waiting.empty()) break;  // ending, and nothing left to make
       std::pair<std::size_t, Item> taken = std::move(waiting.front());
       waiting.pop_front();
-      held.unlock();
+      lock.release();
       Result made = make(taken.second);
-      held.lock();
-      results[taken.first % slots].result.emplace(std::move(made));
-      result_done.notify_all();
+      lock.take();
+      results[taken.first % slots].emplace(std::move(made));
+      result_done.tell_all();
     }
+    lock.release();
   };
-  std::vector<std::thread> workers;
-  workers.reserve(jobs);
-  for (std::size_t i = 0; i < jobs; ++i) workers.emplace_back(work);
 
   std::size_t taken = 0;   // items taken from the source
   std::size_t handed = 0;  // results handed on
+  waiting.emplace_back(taken++, std::move(*first));
+  waiting.emplace_back(taken++, std::move(*second));
+  std::vector<std::unique_ptr<platform::Thread>> workers;
+  workers.reserve(jobs);
+  for (std::size_t i = 0; i < jobs; ++i) {
+    workers.push_back(std::make_unique<platform::Thread>(work));
+    if (!workers.back()->started()) {
+      workers.pop_back();
+      break;
+    }
+  }
+  // No thread to be had: this one does the work, one item at a time.
+  if (workers.empty()) {
+    for (auto& [number, item] : waiting) {
+      Result result = make(item);
+      if (!hand_on(result)) return;
+    }
+    while (std::optional<Item> item = next()) {
+      Result result = make(*item);
+      if (!hand_on(result)) return;
+    }
+    return;
+  }
+
   bool source_done = false;
   bool stopped = false;
   while (!stopped) {
@@ -75,31 +100,27 @@ void run_in_order(std::size_t jobs, const std::function<std::optional<Item>()>& 
         source_done = true;
         break;
       }
-      {
-        const std::lock_guard<std::mutex> held(lock);
-        waiting.emplace_back(taken++, std::move(*item));
-      }
-      work_ready.notify_one();
+      lock.take();
+      waiting.emplace_back(taken++, std::move(*item));
+      lock.release();
+      work_ready.tell_one();
     }
     if (handed == taken) break;
-    std::optional<Result> result;
-    {
-      std::unique_lock<std::mutex> held(lock);
-      std::optional<Result>& slot = results[handed % slots].result;
-      result_done.wait(held, [&] { return slot.has_value(); });
-      result = std::move(slot);
-      slot.reset();
-    }
+    lock.take();
+    std::optional<Result>& slot = results[handed % slots];
+    while (!slot) result_done.wait(lock);
+    std::optional<Result> result = std::move(slot);
+    slot.reset();
+    lock.release();
     ++handed;
     stopped = !hand_on(*result);
   }
-  {
-    const std::lock_guard<std::mutex> held(lock);
-    ending = true;
-    if (stopped) waiting.clear();
-  }
-  work_ready.notify_all();
-  for (std::thread& worker : workers) worker.join();
+  lock.take();
+  ending = true;
+  if (stopped) waiting.clear();
+  lock.release();
+  work_ready.tell_all();
+  workers.clear();  // each joined
 }
 
 }  // namespace veldrix::app

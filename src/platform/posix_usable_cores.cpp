@@ -1,6 +1,5 @@
 #include <sched.h>
-
-#include <thread>
+#include <unistd.h>
 
 #include "platform/usable_cores.hpp"
 
@@ -15,8 +14,8 @@ std::size_t usable_cores() {
     const int count = CPU_COUNT(&cores);
     if (count > 0) return static_cast<std::size_t>(count);
   }
-  const unsigned all = std::thread::hardware_concurrency();
-  return all > 0 ? all : 1;
+  const long all = sysconf(_SC_NPROCESSORS_ONLN);
+  return all > 0 ? static_cast<std::size_t>(all) : 1;
 }
 
 }  // namespace veldrix::platform

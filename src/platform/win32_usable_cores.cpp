@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include <bit>
-#include <thread>
+#include <cstdint>
 
 #include "platform/usable_cores.hpp"
 
@@ -15,8 +15,9 @@ std::size_t usable_cores() {
     const int count = std::popcount(static_cast<std::uint64_t>(process_mask));
     if (count > 0) return static_cast<std::size_t>(count);
   }
-  const unsigned all = std::thread::hardware_concurrency();
-  return all > 0 ? all : 1;
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  return system.dwNumberOfProcessors > 0 ? system.dwNumberOfProcessors : 1;
 }
 
 }  // namespace veldrix::platform
