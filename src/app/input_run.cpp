@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/demo_names.hpp"
@@ -68,22 +69,33 @@ Outcome<void> show_demo(const InputRequest& request, bool name_tic_lines, NamedD
   return file->close();
 }
 
+// Whether the names stand for more than one demo: the walk stops at the second.
+bool several_demos(const std::vector<std::string>& names, platform::FileAccess& files) {
+  int count = 0;
+  (void)visit_demos_named(names, files, [&](NamedDemo&) { return ++count < 2; });
+  return count >= 2;
+}
+
 }  // namespace
 
 int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
                    platform::FileAccess& files, console::ByteSink& diagnostics) {
   if (request.json) return run_json_form(request, console, files, diagnostics);
   int status = exit_success;
-  std::vector<NamedDemo> demos = demos_named(request.names, files);
-  for (NamedDemo& demo : demos) {
+  // The tic lines alone are named by their file when there are several.
+  const bool name_tic_lines = !request.stats && several_demos(request.names, files);
+  bool first = true;
+  (void)visit_demos_named(request.names, files, [&](NamedDemo& demo) {
+    // Output that could not be written ends the run before the next demo is read.
+    if (console.write_error()) return false;
     // An empty line parts one demo from the next.
-    if (&demo != demos.data()) console.print_text("", PrintEnding::end_line);
+    if (!std::exchange(first, false)) console.print_text("", PrintEnding::end_line);
     // A file that fails is noted in its place, and the next is read all the same.
     // Memory that runs out while one demo is read is that demo's failure: what it held is
     // released as the failure unwinds, and the next is read all the same.
     const Outcome<void> shown = [&]() -> Outcome<void> {
       try {
-        return show_demo(request, demos.size() > 1, demo, console, files);
+        return show_demo(request, name_tic_lines, demo, console, files);
       } catch (const std::bad_alloc&) {
         return RunFailure{FailureKind::out_of_memory};
       }
@@ -94,7 +106,8 @@ int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
       console.print_text("Error       : " + demo.shown + ": " + reason, PrintEnding::end_line);
       status = exit_failure;
     }
-  }
+    return true;
+  });
   if (request.stats) print_trailer(console);
   return status;
 }

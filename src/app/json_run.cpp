@@ -48,7 +48,9 @@ DemoLine demo_object_line(NamedDemo& demo, platform::FileAccess& files) {
 int run_json_form(const InputRequest& request, console::ConsoleWriter& console,
                   platform::FileAccess& files, console::ByteSink& diagnostics) {
   int status = exit_success;
-  for (NamedDemo& demo : demos_named(request.names, files)) {
+  (void)visit_demos_named(request.names, files, [&](NamedDemo& demo) {
+    // Output that could not be written ends the run before the next demo is read.
+    if (console.write_error()) return false;
     // A file that fails gets an object that says why, and the next is read all the same.
     // Memory that runs out while one demo is read is that demo's failure: what it held is
     // released as the failure unwinds, and its object says so.
@@ -68,7 +70,8 @@ int run_json_form(const InputRequest& request, console::ConsoleWriter& console,
       console.print_bytes(json::failure_line(object.file, reason));
       status = exit_failure;
     }
-  }
+    return true;
+  });
   return status;
 }
 
