@@ -50,7 +50,7 @@ TEST(ChangedFile, DemoCutShortOrGrownWhileReadIsAFailure) {
     const int watch = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, demo.c_str(), IN_ACCESS), 0);
-    StartedRun run({c.option, "big.lmp"}, {folder.path()});
+    StartedRun run({c.option, "big.lmp"}, {.directory = folder.path(), .run_as = {}});
     const bool seen = first_read_seen(watch);
     fs::resize_file(demo, c.new_length);
     ::close(watch);

@@ -180,7 +180,7 @@ TEST(FileFaults, FailureAtTheBareNameNamesTheSpellingFound) {
            FailingRun{"folder", {"justdir"}, "JUSTDIR", "", "Is a directory"},
            FailingRun{"FIFO", {"Pipe"}, "PIPE", "", "not a regular file"},
        }) {
-    const RunResult result = run_veldrix(run.args, {folder.path()});
+    const RunResult result = run_veldrix(run.args, {.directory = folder.path(), .run_as = {}});
     EXPECT_EQ(result.status, 1) << run.label;
     EXPECT_EQ(result.output, trap_for(run.trapped_name)) << run.label;
     EXPECT_EQ(result.errors, "veldrix: " + run.args.front() + ": " + run.reason + "\n")
@@ -195,6 +195,7 @@ TEST(FileFaults, SeveralDemoFilesForTheFirstFormSayWhichFormReadsThem) {
   for (const char* name : {"DEMO1.LMP", "DEMO2.LMP", "DEMO3.LMP"}) {
     write_file(folder.path() / name, one_player_header + '\x80');
   }
+  fs::create_directory(folder.path() / "sub");
   const std::string hint = "veldrix: several demo files are read with --stats or --json\n";
   struct Case {
     std::vector<std::string> args;
@@ -205,9 +206,9 @@ TEST(FileFaults, SeveralDemoFilesForTheFirstFormSayWhichFormReadsThem) {
                 "veldrix: DEMO1.LMP DEMO2.LMP DEMO3.LMP: No such file or directory\n" + hint},
            Case{{"DEMO1.LMP", "DEMO4.LMP"},
                 "veldrix: DEMO1.LMP DEMO4.LMP: No such file or directory\n"},
-           Case{{"DEMO1.LMP", "."}, "veldrix: DEMO1.LMP ..LMP: No such file or directory\n"},
+           Case{{"DEMO1.LMP", "sub"}, "veldrix: DEMO1.LMP SUB.LMP: No such file or directory\n"},
        }) {
-    const RunResult result = run_veldrix(c.args, {folder.path()});
+    const RunResult result = run_veldrix(c.args, {.directory = folder.path(), .run_as = {}});
     EXPECT_EQ(result.status, 1) << c.args[1];
     EXPECT_EQ(result.errors, c.errors) << c.args[1];
   }

@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 // The --json line of the demo file name in folder, as the run names it.
 std::string json_line_of(const fs::path& folder, const std::string& name) {
-  const RunResult result = run_veldrix({"--json", name}, {folder});
+  const RunResult result = run_veldrix({"--json", name}, {.directory = folder, .run_as = {}});
   EXPECT_EQ(result.status, 0) << name;
   return result.output;
 }
@@ -36,7 +36,8 @@ TEST(FolderFaults, FolderThatCannotBeListedIsAFailureInItsPlace) {
 
   {
     const RunResult limited = run_veldrix(
-        {"--json", "only"}, {folder.path(), {"sh", "-c", "ulimit -n 3 && exec \"$0\" \"$@\""}});
+        {"--json", "only"},
+        {.directory = folder.path(), .run_as = {"sh", "-c", "ulimit -n 3 && exec \"$0\" \"$@\""}});
     EXPECT_EQ(limited.status, 1);
     EXPECT_EQ(limited.output, "{\"file\":\"only\",\"error\":\"Too many open files\"}\n");
     EXPECT_EQ(limited.errors, "veldrix: ONLY: Too many open files\n");
@@ -44,8 +45,9 @@ TEST(FolderFaults, FolderThatCannotBeListedIsAFailureInItsPlace) {
 
   if (geteuid() != 0) GTEST_SKIP() << "listing a folder as another user needs root";
   fs::permissions(folder.path() / "only" / "locked", fs::perms::none);
-  const RunSettings nobody{folder.path(),
-                           {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}};
+  const RunSettings nobody{
+      .directory = folder.path(),
+      .run_as = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}};
   const RunResult json = run_veldrix({"--json", "only"}, nobody);
   EXPECT_EQ(json.status, 1);
   EXPECT_EQ(json.output,
@@ -80,7 +82,8 @@ TEST(FolderFaults, DemoPastPathMaxIsFoundAndRead) {
   std::string deep_line = line;
   deep_line.replace(deep_line.find("top/e.lmp"), 9, relative);
 
-  const RunResult result = run_veldrix({"--json", "top"}, {folder.path()});
+  const RunResult result =
+      run_veldrix({"--json", "top"}, {.directory = folder.path(), .run_as = {}});
   remove_deep_tree(folder.path() / "top", "deep.lmp");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.errors, "");

@@ -128,7 +128,7 @@ RunResult run_into_pipe(const std::vector<std::string>& args, const fs::path& di
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return {};
   if (non_blocking) fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
-  RunSettings settings{directory};
+  RunSettings settings{.directory = directory, .run_as = {}};
   settings.standard_output = ends[1];
   StartedRun run(args, settings);
   ::close(ends[1]);
@@ -166,8 +166,10 @@ TEST(OutputFaults, ReaderThatTookItsLinesEndsTheRunAtTheNextWrite) {
                                        [&](int fd) { head = read_lines(fd, 3); });
   expect_quiet_end(tics, "--tics");
   EXPECT_EQ(tics.errors, "");
-  EXPECT_EQ(head,
-            read_lines_of(run_veldrix({"--tics", "fd2demo2.lmp"}, {folder.path()}).output, 3));
+  EXPECT_EQ(head, read_lines_of(run_veldrix({"--tics", "fd2demo2.lmp"},
+                                            {.directory = folder.path(), .run_as = {}})
+                                    .output,
+                                3));
 
   const RunResult json =
       run_into_pipe({"--json", "many"}, folder.path(), [&](int fd) { head = read_lines(fd, 1); });
@@ -181,7 +183,8 @@ TEST(OutputFaults, NonBlockingPipeIsWaitedForAndGetsEveryByte) {
   const std::string sample = read_file(fs::path(VELDRIX_EXAMPLES) / "FD2DEMO2.LMP");
   const ScratchFolder folder;
   write_file(folder.path() / "FD2DEMO2.LMP", sample);
-  const RunResult whole = run_veldrix({"--tics", "fd2demo2.lmp"}, {folder.path()});
+  const RunResult whole =
+      run_veldrix({"--tics", "fd2demo2.lmp"}, {.directory = folder.path(), .run_as = {}});
   ASSERT_GT(whole.output.size(), std::size_t{2 * 65536});
   std::string got;
   const RunResult result = run_into_pipe(
