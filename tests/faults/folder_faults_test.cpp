@@ -34,6 +34,7 @@ TEST(FolderFaults, FolderThatCannotBeListedIsAFailureInItsPlace) {
   const std::string first = json_line_of(folder.path(), "only/a.lmp");
   const std::string last = json_line_of(folder.path(), "only/z.lmp");
 
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizers' runtime needs descriptors of its own
   {
     const RunResult limited = run_veldrix(
         {"--json", "only"},
@@ -42,6 +43,7 @@ TEST(FolderFaults, FolderThatCannotBeListedIsAFailureInItsPlace) {
     EXPECT_EQ(limited.output, "{\"file\":\"only\",\"error\":\"Too many open files\"}\n");
     EXPECT_EQ(limited.errors, "veldrix: ONLY: Too many open files\n");
   }
+#endif
 
   if (geteuid() != 0) GTEST_SKIP() << "listing a folder as another user needs root";
   fs::permissions(folder.path() / "only" / "locked", fs::perms::none);
