@@ -32,7 +32,11 @@ std::optional<std::vector<NamedDemo>> demos_inside(NamedDemo& archive, bool name
   archive.name = platform::FileName(file->found_as(archive.name));
   if (!named_as_archive) {
     // A read that fails is the entry's failure, as it would be the demo's.
+    // A file shorter than the signature is no archive; its reading tells what it is.
     std::array<std::uint8_t, 4> first{};
+    const Outcome<std::uint64_t> length = file->length();
+    if (!length) return std::vector{failing_archive(std::move(archive), length.failure())};
+    if (*length < first.size()) return std::nullopt;
     if (Outcome<void> read = file->read_at(0, first); !read) {
       return std::vector{failing_archive(std::move(archive), std::move(read).failure())};
     }

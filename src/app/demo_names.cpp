@@ -1,7 +1,5 @@
 #include "app/demo_names.hpp"
 
-#include <iterator>
-
 #include "app/archive_demos.hpp"
 
 namespace veldrix::app {
@@ -16,43 +14,54 @@ NamedDemo named_as_given(const std::string& given) {
   return {std::move(name), std::move(completed.upper)};
 }
 
+// Visits a demo found by name or by a walk: an archive for the demos inside it, anything else
+// as it is.
+bool visit_demo_or_archive(NamedDemo& demo, bool named_as_archive, platform::FileAccess& files,
+                           const DemoVisitor& visit) {
+  std::optional<std::vector<NamedDemo>> inside = archive_demos(demo, named_as_archive, files);
+  if (!inside) return visit(demo);
+  for (NamedDemo& inside_demo : *inside) {
+    if (!visit(inside_demo)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-std::vector<NamedDemo> demos_named(const std::vector<std::string>& names,
-                                   platform::FileAccess& files) {
-  std::vector<NamedDemo> demos;
+bool visit_demos_named(const std::vector<std::string>& names, platform::FileAccess& files,
+                       const DemoVisitor& visit) {
   for (const std::string& given : names) {
-    if (std::optional<std::vector<std::string>> inside = files.files_in(given)) {
-      for (std::string& path : *inside) {
-        const bool archive = has_archive_extension(path);
-        if (!archive && !has_demo_extension(path)) continue;
-        std::string shown = upper_cased(path);
-        NamedDemo demo{platform::FileName(std::move(path)), std::move(shown)};
-        if (archive) {
-          std::vector<NamedDemo> inside_archive = *archive_demos(demo, true, files);
-          std::move(inside_archive.begin(), inside_archive.end(), std::back_inserter(demos));
-        } else {
-          demos.push_back(std::move(demo));
-        }
-      }
-    } else if (std::optional<std::vector<NamedDemo>> inside_archive =
-                   archive_demos(named_as_given(given), false, files)) {
-      std::move(inside_archive->begin(), inside_archive->end(), std::back_inserter(demos));
-    } else {
-      demos.push_back(named_as_given(given));
+    const platform::WalkEnd end = files.walk_folder(given, [&](platform::FoundEntry& entry) {
+      const bool archive = !entry.listing_failure() && has_archive_extension(entry.path());
+      if (!entry.listing_failure() && !archive && !has_demo_extension(entry.path())) return true;
+      NamedDemo demo{platform::FileName(entry.path()), upper_cased(entry.path())};
+      demo.found = &entry;
+      if (!archive) return visit(demo);
+      demo.found = nullptr;  // the archive's members are opened by its path
+      return visit_demo_or_archive(demo, true, files, visit);
+    });
+    if (end == platform::WalkEnd::stopped) return false;
+    if (end == platform::WalkEnd::no_folder) {
+      NamedDemo demo = named_as_given(given);
+      if (!visit_demo_or_archive(demo, false, files, visit)) return false;
     }
   }
-  return demos;
+  return true;
 }
 
 Outcome<std::unique_ptr<platform::OpenFile>> open_named_demo(NamedDemo& demo,
                                                              platform::FileAccess& files) {
   if (demo.member || demo.archive_failure) return open_archive_demo(demo, files);
+  if (demo.found != nullptr) {
+    if (const std::optional<RunFailure>& failure = demo.found->listing_failure()) return *failure;
+    return demo.found->open();
+  }
   Outcome<std::unique_ptr<platform::OpenFile>> opened =
       files.open_file(demo.name, platform::OpenMode::read_only);
-  if (opened && (*opened)->opened_by_bare_name()) {
-    demo.shown.resize(demo.shown.size() - demo_extension.size());
-  }
+  const bool at_bare_name =
+      opened ? (*opened)->opened_by_bare_name()
+             : !demo.name.bare.empty() && opened.failure().found_name == demo.name.bare;
+  if (at_bare_name) demo.shown.resize(demo.shown.size() - demo_extension.size());
   return opened;
 }
 

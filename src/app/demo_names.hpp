@@ -4,6 +4,7 @@
 // rules.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,7 +46,9 @@ inline DemoName complete_demo_name(std::string_view typed, std::string_view uppe
   return name;
 }
 
-// One demo file to read: its name as the platform looks it up, and as the report shows it.
+// One demo file to read: its name as the platform looks it up, and as the report shows it; for a
+// file a folder's walk found, the entry that opens it, or the folder below that could not be
+// listed.
 struct NamedDemo {
   platform::FileName name;
   std::string shown;
@@ -53,17 +56,22 @@ struct NamedDemo {
   // no demo stands in the list as itself, with the failure to tell (archive_demos.hpp).
   std::optional<demo::ZipMember> member = std::nullopt;
   std::optional<RunFailure> archive_failure = std::nullopt;
+  platform::FoundEntry* found = nullptr;  // only while the demo is visited
 };
 
-// The demos the names stand for, in order: a folder for the files below it whose names end in
-// ".LMP" in any case (shown as listed, upper-cased), any other name for the file it names,
-// completed with ".LMP" as the first form completes its name. A zip archive, a folder's file
-// whose name ends in ".ZIP" in any case or a named file that begins as one, stands for the demos
-// inside it.
-std::vector<NamedDemo> demos_named(const std::vector<std::string>& names,
-                                   platform::FileAccess& files);
+// Called for each demo in turn; gives false to read no more.
+using DemoVisitor = std::function<bool(NamedDemo&)>;
 
-// Opens the demo for reading; one found by its bare name is shown without ".LMP" from then on.
+// Visits the demos the names stand for, in order, as a folder's walk finds them: a folder for
+// the files below it whose names end in ".LMP" in any case (shown as listed, upper-cased) and
+// for each folder below it that could not be listed, any other name for the file it names,
+// completed with ".LMP" as the first form completes its name. Gives false when visit stopped.
+bool visit_demos_named(const std::vector<std::string>& names, platform::FileAccess& files,
+                       const DemoVisitor& visit);
+
+// Opens the demo for reading; one found by its bare name is shown without ".LMP" from then on,
+// and so is one whose open failed at its bare name. A folder that could not be listed gives its
+// failure.
 Outcome<std::unique_ptr<platform::OpenFile>> open_named_demo(NamedDemo& demo,
                                                              platform::FileAccess& files);
 

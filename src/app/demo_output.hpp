@@ -21,7 +21,7 @@ struct DemoOutput {
 class KeptBytes final : public console::ByteSink {
  public:
   explicit KeptBytes(std::string& bytes) : bytes_(bytes) {}
-  std::optional<std::string> write(std::string_view bytes) override {
+  std::optional<console::WriteFailure> write(std::string_view bytes) override {
     bytes_ += bytes;
     return std::nullopt;
   }

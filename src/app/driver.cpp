@@ -1,5 +1,6 @@
 #include "app/driver.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -30,6 +31,7 @@ struct RunState {
   std::string_view file_name_text;  // the run's current file-name text
   std::string archive_demo_text;    // ARCHIVE:MEMBER, for a demo inside a zip archive
   bool header_rewritten = false;
+  bool name_not_found = false;  // nothing stood at any spelling of the demo's name
 };
 
 // The end of a run whose step failed: the trap takes it.
@@ -72,7 +74,18 @@ RunEnd report_on_file(std::optional<std::int16_t> warp_level, RunState& state,
   const bool rewriting = warp_level || line.view_requested;
   Outcome<std::unique_ptr<platform::OpenFile>> opened = files.open_file(
       file_name, rewriting ? platform::OpenMode::read_write : platform::OpenMode::read_only);
-  if (!opened) return failed(std::move(opened).failure());
+  if (!opened) {
+    RunFailure failure = std::move(opened).failure();
+    state.name_not_found = failure.found_name.empty();
+    // What stands at the bare name, and not at the name with ".LMP", is the one the failure is
+    // about: the trap names it so, and standard error by the spelling that was found.
+    if (!file_name.bare.empty() && failure.found_name == file_name.bare) {
+      state.file_name_text = line.bare_upper_name;
+    } else {
+      failure.found_name.clear();
+    }
+    return failed(std::move(failure));
+  }
   const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
   // A file found by its bare name is named so from here on, in the report and by the trap.
   if (file->opened_by_bare_name()) state.file_name_text = line.bare_upper_name;
@@ -151,7 +164,8 @@ int print_end(const RunEnd& end, std::string_view file_name_text, console::Conso
       return exit_failure;
     case RunEndKind::failed:
       // The failure trap: the same message on standard output whatever failed.
-      tell(diagnostics, file_name_text, failure_reason(end.failure));
+      tell(diagnostics, end.failure.found_name.empty() ? file_name_text : end.failure.found_name,
+           failure_reason(end.failure));
       console.print_joined({"Error: Could Not Open File: ", file_name_text, std::string_view("\r")},
                            PrintEnding::end_line);
       print_usage_screen(console);
@@ -195,13 +209,15 @@ int run_to_status(std::string_view command_tail, RunState& state, console::Conso
       state.file_name_text, console, diagnostics);
 }
 
-// The output flushed, and a write error told and made a failure.
+// The output flushed, and a write error told and made a failure; a pipe whose reader has gone
+// ends the run quietly, as it ends cat or grep.
 int finish_run(int status, bool header_rewritten, console::ConsoleWriter& console,
                console::ByteSink& diagnostics) {
   console.flush();
-  if (const std::optional<std::string>& error = console.write_error()) {
+  if (const std::optional<console::WriteFailure>& error = console.write_error()) {
+    if (error->reader_gone) return exit_reader_gone;
     tell(diagnostics, "write error",
-         header_rewritten ? *error + " (the header was rewritten)" : *error);
+         header_rewritten ? error->reason + " (the header was rewritten)" : error->reason);
     return exit_failure;
   }
   return status;
@@ -242,13 +258,26 @@ int input_run_to_status(const InputRequest& request, console::ConsoleWriter& con
   return guarded(run, name, console, diagnostics);
 }
 
+// A first-form run on the tail; words are the arguments it was joined from, when it was.
+int run_tail(std::string_view command_tail, std::span<const std::string> words,
+             console::ConsoleWriter& console, platform::FileAccess& files,
+             console::ByteSink& diagnostics) {
+  RunState state;
+  const int status = run_to_status(command_tail, state, console, files, diagnostics);
+  // The shell's several names, read as one: the second form is the one that reads them.
+  if (state.name_not_found && words.size() > 1 &&
+      std::all_of(words.begin(), words.end(),
+                  [&](const std::string& word) { return files.is_regular_file(word); })) {
+    diagnostics.write("veldrix: several demo files are read with --stats or --json\n");
+  }
+  return finish_run(status, state.header_rewritten, console, diagnostics);
+}
+
 }  // namespace
 
 int run(std::string_view command_tail, console::ConsoleWriter& console, platform::FileAccess& files,
         console::ByteSink& diagnostics) {
-  RunState state;
-  const int status = run_to_status(command_tail, state, console, files, diagnostics);
-  return finish_run(status, state.header_rewritten, console, diagnostics);
+  return run_tail(command_tail, {}, console, files, diagnostics);
 }
 
 int run_arguments(std::span<const std::string> arguments, console::ConsoleWriter& console,
@@ -264,7 +293,7 @@ int run_arguments(std::span<const std::string> arguments, console::ConsoleWriter
     if (&argument != arguments.data()) tail += ' ';
     tail += argument;
   }
-  return run(tail, console, files, diagnostics);
+  return run_tail(tail, arguments, console, files, diagnostics);
 }
 
 }  // namespace veldrix::app

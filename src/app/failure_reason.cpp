@@ -12,7 +12,10 @@ std::string failure_reason(const RunFailure& failure) {
     case FailureKind::write_failed:
     case FailureKind::close_failed:
     case FailureKind::lock_failed:
+    case FailureKind::list_failed:
       return failure.reason.empty() ? "the file cannot be used" : failure.reason;
+    case FailureKind::file_changed:
+      return "the file changed while it was read";
     case FailureKind::unreadable_number:
       return "level text cannot be read";
     case FailureKind::level_not_storable:

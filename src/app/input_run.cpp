@@ -3,6 +3,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/demo_names.hpp"
@@ -30,10 +31,10 @@ using console::PrintEnding;
 // Gives back the failure when it cannot; a file that is no demo, or whose header has no player,
 // fails before anything of it is printed, and so does a read that fails before the tic lines. The
 // file is closed on every way out.
-Outcome<void> show_demo(const InputRequest& request, bool name_tic_lines, NamedDemo& demo,
-                        console::ConsoleWriter& console, platform::FileAccess& files) {
-  Outcome<std::unique_ptr<platform::OpenFile>> opened = open_named_demo(demo, files);
-  if (!opened) return std::move(opened).failure();
+Outcome<void> show_demo(const InputRequest& request, bool name_tic_lines, const NamedDemo& demo,
+                        Outcome<std::unique_ptr<platform::OpenFile>>& opened,
+                        console::ConsoleWriter& console) {
+  if (!opened) return opened.failure();
   const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
   if (!request.stats) {
     // The tic lines alone are printed as the records are read.
@@ -70,17 +71,31 @@ Outcome<void> show_demo(const InputRequest& request, bool name_tic_lines, NamedD
   return file->close();
 }
 
+// Whether the names stand for more than one demo: the walk stops at the second.
+bool several_demos(const std::vector<std::string>& names, platform::FileAccess& files) {
+  int count = 0;
+  (void)visit_demos_named(names, files, [&](NamedDemo&) { return ++count < 2; });
+  return count >= 2;
+}
+
+// One demo to read on a worker: opened where the walk found it, which it may leave behind.
+struct OpenedDemo {
+  NamedDemo demo;
+  Outcome<std::unique_ptr<platform::OpenFile>> opened;
+};
+
 // One demo's output, made where a worker reads it: its text as the run's console would print it,
 // a file that fails noted in its place. Memory that runs out while the demo is read is its
 // failure: what it held is released as the failure unwinds.
-DemoOutput demo_output(const InputRequest& request, bool several, NamedDemo& demo,
-                       const console::ConsoleWriter& like, platform::FileAccess& files) {
+DemoOutput demo_output(const InputRequest& request, bool name_tic_lines, OpenedDemo& item,
+                       const console::ConsoleWriter& like) {
   DemoOutput output;
   DemoConsole demo_console(like, output);
   console::ConsoleWriter& console = demo_console.writer;
+  const NamedDemo& demo = item.demo;
   const Outcome<void> shown = [&]() -> Outcome<void> {
     try {
-      return show_demo(request, several, demo, console, files);
+      return show_demo(request, name_tic_lines, demo, item.opened, console);
     } catch (const std::bad_alloc&) {
       return RunFailure{FailureKind::out_of_memory};
     }
@@ -101,26 +116,33 @@ int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
                    platform::FileAccess& files, console::ByteSink& diagnostics) {
   if (request.json) return run_json_form(request, console, files, diagnostics);
   int status = exit_success;
-  std::vector<NamedDemo> demos = demos_named(request.names, files);
-  const bool several = demos.size() > 1;
-  std::size_t next = 0;
+  // The tic lines alone are named by their file when there are several.
+  const bool name_tic_lines = !request.stats && several_demos(request.names, files);
   bool first = true;
-  run_in_order<NamedDemo*, DemoOutput>(
+  OrderedWork<OpenedDemo, DemoOutput> work(
       request.jobs.value_or(1),
-      [&]() -> std::optional<NamedDemo*> {
-        if (next == demos.size()) return std::nullopt;
-        return &demos[next++];
-      },
-      [&](NamedDemo*& demo) { return demo_output(request, several, *demo, console, files); },
+      [&](OpenedDemo& item) { return demo_output(request, name_tic_lines, item, console); },
       [&](DemoOutput& output) {
         // An empty line parts one demo from the next.
-        if (!first) console.print_text("", PrintEnding::end_line);
-        first = false;
+        if (!std::exchange(first, false)) console.print_text("", PrintEnding::end_line);
         if (!output.errors.empty()) diagnostics.write(output.errors);
         console.print_bytes(output.text);
         if (output.failed) status = exit_failure;
-        return true;
+        // Output that could not be written ends the run before the next demo is read.
+        return !console.write_error();
       });
+  (void)visit_demos_named(request.names, files, [&](NamedDemo& demo) {
+    Outcome<std::unique_ptr<platform::OpenFile>> opened = [&] {
+      try {
+        return open_named_demo(demo, files);
+      } catch (const std::bad_alloc&) {
+        return Outcome<std::unique_ptr<platform::OpenFile>>(RunFailure{FailureKind::out_of_memory});
+      }
+    }();
+    demo.found = nullptr;
+    return work.add(OpenedDemo{std::move(demo), std::move(opened)});
+  });
+  work.finish();
   if (request.stats) print_trailer(console);
   return status;
 }

@@ -27,11 +27,11 @@ struct DemoLine {
   Outcome<std::string> line;
 };
 
-DemoLine demo_object_line(NamedDemo& demo, platform::FileAccess& files) {
-  Outcome<std::unique_ptr<platform::OpenFile>> opened = open_named_demo(demo, files);
+DemoLine demo_object_line(const NamedDemo& demo,
+                          Outcome<std::unique_ptr<platform::OpenFile>>& opened) {
   if (!opened) {
     const platform::FileName& name = demo.name;
-    return {name.bare.empty() ? name.typed : name.bare, std::move(opened).failure()};
+    return {name.bare.empty() ? name.typed : name.bare, opened.failure()};
   }
   const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
   std::string path = file->found_as(demo.name);
@@ -47,13 +47,20 @@ DemoLine demo_object_line(NamedDemo& demo, platform::FileAccess& files) {
   return {std::move(path), std::move(line)};
 }
 
+// One demo to read on a worker: opened where the walk found it, which it may leave behind.
+struct OpenedDemo {
+  NamedDemo demo;
+  Outcome<std::unique_ptr<platform::OpenFile>> opened;
+};
+
 // One demo's object line, or its failure's, made where a worker reads it.
-DemoOutput demo_output(NamedDemo& demo, platform::FileAccess& files) {
+DemoOutput demo_output(OpenedDemo& item) {
+  const NamedDemo& demo = item.demo;
   // Memory that runs out while one demo is read is that demo's failure: what it held is
   // released as the failure unwinds, and its object says so.
   const DemoLine object = [&]() -> DemoLine {
     try {
-      return demo_object_line(demo, files);
+      return demo_object_line(demo, item.opened);
     } catch (const std::bad_alloc&) {
       const platform::FileName& name = demo.name;
       return {name.bare.empty() ? name.typed : name.bare, RunFailure{FailureKind::out_of_memory}};
@@ -77,21 +84,27 @@ DemoOutput demo_output(NamedDemo& demo, platform::FileAccess& files) {
 int run_json_form(const InputRequest& request, console::ConsoleWriter& console,
                   platform::FileAccess& files, console::ByteSink& diagnostics) {
   int status = exit_success;
-  std::vector<NamedDemo> demos = demos_named(request.names, files);
-  std::size_t next = 0;
-  run_in_order<NamedDemo*, DemoOutput>(
-      request.jobs.value_or(1),
-      [&]() -> std::optional<NamedDemo*> {
-        if (next == demos.size()) return std::nullopt;
-        return &demos[next++];
-      },
-      [&](NamedDemo*& demo) { return demo_output(*demo, files); },
+  OrderedWork<OpenedDemo, DemoOutput> work(
+      request.jobs.value_or(1), [&](OpenedDemo& item) { return demo_output(item); },
       [&](DemoOutput& output) {
         if (!output.errors.empty()) diagnostics.write(output.errors);
         console.print_bytes(output.text);
         if (output.failed) status = exit_failure;
-        return true;
+        // Output that could not be written ends the run before the next demo is read.
+        return !console.write_error();
       });
+  (void)visit_demos_named(request.names, files, [&](NamedDemo& demo) {
+    Outcome<std::unique_ptr<platform::OpenFile>> opened = [&] {
+      try {
+        return open_named_demo(demo, files);
+      } catch (const std::bad_alloc&) {
+        return Outcome<std::unique_ptr<platform::OpenFile>>(RunFailure{FailureKind::out_of_memory});
+      }
+    }();
+    demo.found = nullptr;
+    return work.add(OpenedDemo{std::move(demo), std::move(opened)});
+  });
+  work.finish();
   return status;
 }
 

@@ -1,4 +1,7 @@
+#include <utility>
+
 #include "app/driver.hpp"
+#include "app/run_end.hpp"
 #include "console/console_writer.hpp"
 #include "platform/command_arguments.hpp"
 #include "platform/console_device.hpp"
@@ -9,14 +12,17 @@ namespace {
 
 class StandardOutput final : public veldrix::console::ByteSink {
  public:
-  std::optional<std::string> write(std::string_view bytes) override {
-    return veldrix::platform::write_standard_output(bytes);
+  std::optional<veldrix::console::WriteFailure> write(std::string_view bytes) override {
+    std::optional<veldrix::platform::OutputFailure> failure =
+        veldrix::platform::write_standard_output(bytes);
+    if (!failure) return std::nullopt;
+    return veldrix::console::WriteFailure{std::move(failure->reason), failure->reader_gone};
   }
 };
 
 class StandardError final : public veldrix::console::ByteSink {
  public:
-  std::optional<std::string> write(std::string_view bytes) override {
+  std::optional<veldrix::console::WriteFailure> write(std::string_view bytes) override {
     veldrix::platform::write_standard_error(bytes);
     return std::nullopt;
   }
@@ -33,6 +39,8 @@ int main(int argc, char** argv) {
   console::ConsoleWriter console(
       setup.is_terminal ? console::Destination::screen : console::Destination::stream, setup.width,
       output);
-  return app::run_arguments(platform::command_arguments(argc, argv), console,
-                            platform::system_files(), errors, &platform::usable_cores);
+  const int status = app::run_arguments(platform::command_arguments(argc, argv), console,
+                                        platform::system_files(), errors, &platform::usable_cores);
+  if (status == app::exit_reader_gone) return platform::end_for_reader_gone();
+  return status;
 }

@@ -11,6 +11,9 @@ namespace veldrix::app {
 
 inline constexpr int exit_success = 0;
 inline constexpr int exit_failure = 1;
+// Not an exit status: standard output's reader has gone, and the run ends quietly as a program
+// in a pipe does (platform::end_for_reader_gone).
+inline constexpr int exit_reader_gone = -141;
 
 enum class RunEndKind {
   reported,        // the report printed in full: status 0

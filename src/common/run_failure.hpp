@@ -14,6 +14,8 @@ enum class FailureKind {
   write_failed,
   close_failed,
   lock_failed,
+  list_failed,             // a folder below one named cannot be listed
+  file_changed,            // the file's length is not the one measured when it was opened
   unreadable_number,       // the level text after -WARP cannot be read
   level_not_storable,      // a negative level
   level_zero,              // level 0 names no map
@@ -42,6 +44,9 @@ enum class FailureKind {
 struct RunFailure {
   FailureKind kind;
   std::string reason = {};  // the operating system's message for a file failure, else empty
+  // For an open that failed: the spelling of the name that stood there and could not be opened;
+  // empty when nothing stood at any spelling of it.
+  std::string found_name = {};
 };
 
 }  // namespace veldrix

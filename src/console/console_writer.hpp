@@ -17,10 +17,17 @@ enum class PrintEnding { continue_line, end_line };
 // The screen is a terminal on standard output; the stream is anything else it is redirected to.
 enum class Destination { screen, stream };
 
+// Why a sink could not take the output: the operating system's message, and whether it was a
+// pipe whose reader has gone.
+struct WriteFailure {
+  std::string reason;
+  bool reader_gone = false;
+};
+
 class ByteSink {
  public:
-  // Takes all the bytes, or gives the reason (the operating system's message) why it could not.
-  virtual std::optional<std::string> write(std::string_view bytes) = 0;
+  // Takes all the bytes, or gives why it could not.
+  virtual std::optional<WriteFailure> write(std::string_view bytes) = 0;
 
  protected:
   ~ByteSink() = default;
@@ -110,7 +117,7 @@ class ConsoleWriter {
   void flush();
 
   // Why the sink could not take the output, once it failed.
-  const std::optional<std::string>& write_error() const { return write_error_; }
+  const std::optional<WriteFailure>& write_error() const { return write_error_; }
 
   std::int64_t column() const { return column_; }
   Destination destination() const { return destination_; }
@@ -140,7 +147,7 @@ class ConsoleWriter {
   // The bytes printed and not yet handed on: in place up to a size that takes any report or screen
   // of the tool whole, and on the heap only past it.
   ByteBuffer<4096> pending_;
-  std::optional<std::string> write_error_;
+  std::optional<WriteFailure> write_error_;
 };
 
 }  // namespace veldrix::console

@@ -2,6 +2,7 @@
 // the open file (open_file.hpp) does the rest.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,34 @@ struct FileName {
 // The text given for an open file that is no regular file (a FIFO or a device).
 inline constexpr const char* not_regular_file_text = "not a regular file";
 
+// One thing a folder's walk found: a file, or a folder below that could not be listed.
+class FoundEntry {
+ public:
+  FoundEntry(const FoundEntry&) = delete;
+  FoundEntry& operator=(const FoundEntry&) = delete;
+
+  // The path from the folder walked, its separators '/'.
+  const std::string& path() const { return path_; }
+  // Why the folder at path could not be listed (the system's message, kind list_failed); nothing
+  // for a file.
+  const std::optional<RunFailure>& listing_failure() const { return listing_failure_; }
+  // Opens the file for reading, as FileAccess::open_file does, by its place in the folder the
+  // walk holds open: it reaches a file at any depth. Only while the entry is being visited.
+  virtual Outcome<std::unique_ptr<OpenFile>> open() = 0;
+
+ protected:
+  FoundEntry(std::string path, std::optional<RunFailure> listing_failure)
+      : path_(std::move(path)), listing_failure_(std::move(listing_failure)) {}
+  ~FoundEntry() = default;
+  std::string path_;
+  std::optional<RunFailure> listing_failure_;
+};
+
+// Called for each entry a walk finds; gives false to stop the walk there.
+using FoundVisitor = std::function<bool(FoundEntry&)>;
+
+enum class WalkEnd { no_folder, walked, stopped };
+
 class FileAccess {
  public:
   // Opens an existing regular file; never creates one and never blocks. A directory, FIFO or
@@ -40,15 +69,25 @@ class FileAccess {
   // upper-cased, then matched component by component ignoring ASCII case; a file system that
   // ignores case opens the name as typed. When nothing stands at any of them, the bare name is
   // tried last; the open file tells whether it was. Fails with open_failed and the operating
-  // system's message.
+  // system's message, naming (found_name) the spelling it is about when something stood there.
   virtual Outcome<std::unique_ptr<OpenFile>> open_file(const FileName& name, OpenMode mode) = 0;
 
-  // The files a folder holds: the regular files below it, at any depth, as paths that start with
-  // path, in byte order. Nothing when path names no folder; a folder inside it that cannot be
-  // read, or a link to one, is passed over.
-  virtual std::optional<std::vector<std::string>> files_in(const std::string& path) {
+  // Walks the folder at path, calling visit for what it finds below it at any depth, in byte
+  // order of the full paths (each starting with path): every regular file and every link to one
+  // (a link is never followed into a folder), and every folder that could not be listed, in the
+  // place its files would have had. One folder is read at a time, its entries sorted as it is
+  // read, so memory grows with the depth and the largest folder, not with the files found. Gives
+  // no_folder, having visited nothing, when path names no folder; stopped when visit said so.
+  virtual WalkEnd walk_folder(const std::string& path, const FoundVisitor& visit) {
     (void)path;
-    return std::nullopt;
+    (void)visit;
+    return WalkEnd::no_folder;
+  }
+
+  // Whether name (a link followed) is a regular file.
+  virtual bool is_regular_file(const std::string& name) {
+    (void)name;
+    return false;
   }
 
  protected:

@@ -1,7 +1,5 @@
 #include "platform/open_file.hpp"
 
-#include <algorithm>
-
 #include "platform/file_access.hpp"
 
 namespace veldrix::platform {
@@ -9,8 +7,7 @@ namespace veldrix::platform {
 Outcome<void> OpenFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {
   const Outcome<std::size_t> got = read_up_to(offset, out);
   if (!got) return got.failure();
-  std::fill(out.begin() + static_cast<std::ptrdiff_t>(std::min(*got, out.size())), out.end(),
-            std::uint8_t{0});
+  if (*got < out.size()) return RunFailure{FailureKind::file_changed};
   return {};
 }
 

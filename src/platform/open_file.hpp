@@ -22,7 +22,9 @@ class OpenFile {
   // Closes the file, quietly, unless close() did.
   virtual ~OpenFile() = default;
 
-  // Fills out from offset; bytes past the end of the file read as 0. Fails with read_failed.
+  // Fills out from offset, short reads retried, within the length measured at the open (the
+  // caller reads nothing past it). A file that ends early fails with file_changed, so that no
+  // byte is made up; a file that grew is caught by close(). Fails with read_failed.
   Outcome<void> read_at(std::uint64_t offset, std::span<std::uint8_t> out);
   // The file's length in bytes; the system's files give the length their open measured, once.
   // Fails with length_failed.
@@ -34,7 +36,8 @@ class OpenFile {
   // Fails with lock_failed.
   virtual Outcome<void> lock() = 0;
   // Closes the file; nothing may be called on it after. Fails with close_failed, the handle
-  // being released all the same, so the destructor leaves it alone.
+  // being released all the same, so the destructor leaves it alone; the system's files fail
+  // with file_changed when the file's length is no longer the one measured at the open.
   virtual Outcome<void> close() = 0;
 
   // Whether the file was found by the bare name, the one without the appended ".LMP".

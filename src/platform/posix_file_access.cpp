@@ -114,9 +114,10 @@ struct OpenAttempt {
 
 // Opens name when it is a regular file. A directory gives "Is a directory", a FIFO or a device
 // "not a regular file", anything else the operating system's own message.
-OpenAttempt open_regular_file(const std::string& name, OpenMode mode) {
+// A relative name is looked up in the folder open as folder (AT_FDCWD: the working directory).
+OpenAttempt open_regular_file(int folder, const char* name, OpenMode mode) {
   const int access = mode == OpenMode::read_only ? O_RDONLY : O_RDWR;
-  int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = ::openat(folder, name, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0 && fd <= STDERR_FILENO) {
     // Standard output was closed: the demo file must never stand where the console writes.
     const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
@@ -144,9 +145,14 @@ OpenAttempt open_regular_file(const std::string& name, OpenMode mode) {
   return {OpenedFile{fd, static_cast<std::uint64_t>(status.st_size)}};
 }
 
+OpenAttempt open_regular_file(const std::string& name, OpenMode mode) {
+  return open_regular_file(AT_FDCWD, name.c_str(), mode);
+}
+
 // The file's descriptor, closed by the destructor unless close did. Its length is the one
 // the open found: no run of this tool changes a demo's length, so a run that takes the lock after
-// the open reads the same length under it.
+// the open reads the same length under it; another program that changes it is caught by the
+// reads (a file that ends early) and by close (a file that grew).
 class PosixOpenFile final : public OpenFile {
  public:
   explicit PosixOpenFile(OpenedFile opened)
@@ -198,10 +204,19 @@ class PosixOpenFile final : public OpenFile {
     return {};
   }
 
-  // A close that fails has released the descriptor all the same.
+  // A close that fails has released the descriptor all the same. A file whose length is no
+  // longer the one measured at the open changed while it was read: what was read of it may
+  // belong to no version of the file.
   Outcome<void> close() override {
+    struct stat status {};
+    const bool measured = fstat(descriptor_, &status) == 0;
+    const int measure_error = errno;
     if (::close(std::exchange(descriptor_, -1)) != 0) {
       return failure(FailureKind::close_failed, errno);
+    }
+    if (!measured) return failure(FailureKind::length_failed, measure_error);
+    if (static_cast<std::uint64_t>(status.st_size) != length_) {
+      return RunFailure{FailureKind::file_changed};
     }
     return {};
   }
@@ -210,38 +225,238 @@ class PosixOpenFile final : public OpenFile {
   std::uint64_t length_;
 };
 
-// The regular files below directory, which ends in a slash, added to files in no order. A link is
-// followed to a file but never into a folder, so no listing can loop.
-void collect_files(const std::string& directory, std::vector<std::string>& files) {
-  DIR* listing = opendir(directory.c_str());
-  if (listing == nullptr) return;
-  std::vector<std::string> folders;
-  while (const dirent* entry = readdir(listing)) {
+// One entry of a folder as the walk sorts it: a folder's name followed by '/', so that sorting each
+// folder's entries gives the byte order of the full paths. error is why an entry that is there
+// could not be looked at.
+struct FolderEntry {
+  std::string key;
+  bool folder = false;
+  int error = 0;
+
+  std::string_view name() const {
+    return std::string_view(key).substr(0, key.size() - (folder ? 1 : 0));
+  }
+};
+
+// A folder the walk is in: its entries, sorted, the next one to take, and what it is, to know it
+// again when it is reopened from below. Only the folder the walk stands in is held open.
+struct WalkFrame {
+  std::vector<FolderEntry> entries;
+  std::size_t next = 0;
+  std::size_t path_length = 0;  // of the walk's path up to and with this folder's '/'
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+class DescriptorGuard {
+ public:
+  explicit DescriptorGuard(int fd) : fd_(fd) {}
+  DescriptorGuard(const DescriptorGuard&) = delete;
+  DescriptorGuard& operator=(const DescriptorGuard&) = delete;
+  ~DescriptorGuard() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// The entries of the open folder, sorted, into frame; gives the error number of a listing that
+// failed, else 0. An entry that went between the listing and its look is passed over; a link is
+// followed to a regular file, never to a folder; anything but regular files and folders is left
+// out.
+int read_folder(int folder, WalkFrame& frame) {
+  const int listed = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+  if (listed < 0) return errno;
+  DIR* listing = fdopendir(listed);
+  if (listing == nullptr) {
+    const int error = errno;
+    ::close(listed);
+    return error;
+  }
+  int error = 0;
+  while (true) {
+    errno = 0;
+    const dirent* entry = readdir(listing);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
     const std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
-    std::string path = directory + std::string(name);
+    FolderEntry found{std::string(name)};
     struct stat status {};
-    if (lstat(path.c_str(), &status) != 0) continue;
-    if (S_ISDIR(status.st_mode)) {
-      folders.push_back(std::move(path) + '/');
-    } else if (S_ISREG(status.st_mode) ||
-               (S_ISLNK(status.st_mode) && stat(path.c_str(), &status) == 0 &&
-                S_ISREG(status.st_mode))) {
-      files.push_back(std::move(path));
+    if (fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      found.error = errno;
+      found.folder = entry->d_type == DT_DIR;
+    } else if (S_ISDIR(status.st_mode)) {
+      found.folder = true;
+    } else if (!S_ISREG(status.st_mode) &&
+               !(S_ISLNK(status.st_mode) && fstatat(folder, entry->d_name, &status, 0) == 0 &&
+                 S_ISREG(status.st_mode))) {
+      continue;
     }
+    if (found.folder) found.key += '/';
+    frame.entries.push_back(std::move(found));
   }
   closedir(listing);
-  for (const std::string& folder : folders) collect_files(folder, files);
+  if (error != 0) {
+    frame.entries.clear();
+    return error;
+  }
+  std::sort(frame.entries.begin(), frame.entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.key < b.key; });
+  return 0;
+}
+
+// The entry handed to the walk's caller: a file opened by its name in the folder held open, or a
+// folder that could not be listed.
+class PosixFoundEntry final : public FoundEntry {
+ public:
+  PosixFoundEntry(std::string path, std::optional<RunFailure> listing_failure, int folder,
+                  const FolderEntry* entry)
+      : FoundEntry(std::move(path), std::move(listing_failure)), folder_(folder), entry_(entry) {}
+
+  Outcome<std::unique_ptr<OpenFile>> open() override;
+
+ private:
+  int folder_;
+  const FolderEntry* entry_;
+};
+
+// A walk of one folder named by the user; the folder it stands in is the one descriptor it holds.
+class FolderWalk {
+ public:
+  FolderWalk(std::string path, const FoundVisitor& visit) : path_(std::move(path)), visit_(visit) {}
+
+  WalkEnd walk() {
+    const std::string named = path_;
+    DescriptorGuard top(::open(named.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (top.get() < 0) {
+      const int error = errno;
+      struct stat status {};
+      if (stat(named.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return WalkEnd::no_folder;
+      return failed_folder(named, error) ? WalkEnd::walked : WalkEnd::stopped;
+    }
+    if (!path_.ends_with('/')) path_ += '/';
+    if (const int error = enter(top.get()); error != 0) {
+      path_ = named;
+      return failed_folder(named, error) ? WalkEnd::walked : WalkEnd::stopped;
+    }
+    current_.reset(top.release());
+    while (!frames_.empty()) {
+      WalkFrame& frame = frames_.back();
+      if (frame.next == frame.entries.size()) {
+        if (!leave()) return WalkEnd::walked;
+        continue;
+      }
+      const FolderEntry& entry = frame.entries[frame.next++];
+      path_.resize(frame.path_length);
+      path_ += entry.name();
+      if (!entry.folder) {
+        PosixFoundEntry found(path_, std::nullopt, current_.get(), &entry);
+        if (!visit_(found)) return WalkEnd::stopped;
+      } else if (!descend(entry)) {
+        return WalkEnd::stopped;
+      }
+    }
+    return WalkEnd::walked;
+  }
+
+ private:
+  // Tells that the folder at path could not be listed; false when the caller stops the walk.
+  bool failed_folder(const std::string& path, int error) {
+    PosixFoundEntry found(path, RunFailure{FailureKind::list_failed, error_text(error)}, -1,
+                          nullptr);
+    return visit_(found);
+  }
+
+  // A new frame for the folder open as folder, whose path (with its '/') is path_.
+  int enter(int folder) {
+    struct stat status {};
+    if (fstat(folder, &status) != 0) return errno;
+    WalkFrame frame;
+    frame.path_length = path_.size();
+    frame.device = status.st_dev;
+    frame.inode = status.st_ino;
+    if (const int error = read_folder(folder, frame); error != 0) return error;
+    frames_.push_back(std::move(frame));
+    return 0;
+  }
+
+  // Into the folder entry of the current frame, never through a link; false when the caller
+  // stopped the walk at its failure.
+  bool descend(const FolderEntry& entry) {
+    if (entry.error != 0) return failed_folder(path_, entry.error);
+    const std::string name(entry.name());
+    DescriptorGuard child(
+        ::openat(current_.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (child.get() < 0) {
+      // A folder that became a link (or anything else) since it was listed is passed over.
+      if (errno == ELOOP || errno == ENOTDIR || errno == ENOENT) return true;
+      return failed_folder(path_, errno);
+    }
+    const std::string folder_path = path_;
+    path_ += '/';
+    if (const int error = enter(child.get()); error != 0) return failed_folder(folder_path, error);
+    current_.reset(child.release());
+    return true;
+  }
+
+  // Out of the folder whose entries are done, back into its parent, reopened by ".." from it and
+  // known again by its device and inode; false when the walk is over, or the parent cannot be
+  // reached again, which is told as its failure.
+  bool leave() {
+    frames_.pop_back();
+    if (frames_.empty()) return false;
+    const WalkFrame& parent = frames_.back();
+    DescriptorGuard reopened(::openat(current_.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int error = reopened.get() < 0 ? errno : 0;
+    struct stat status {};
+    if (error == 0 && fstat(reopened.get(), &status) != 0) error = errno;
+    if (error == 0 && (status.st_dev != parent.device || status.st_ino != parent.inode)) {
+      error = ENOENT;  // the folder was moved away while the walk was below it
+    }
+    if (error != 0) {
+      path_.resize(parent.path_length - 1);
+      failed_folder(path_, error);
+      frames_.clear();
+      return false;
+    }
+    current_.reset(reopened.release());
+    return true;
+  }
+
+  std::string path_;
+  const FoundVisitor& visit_;
+  std::vector<WalkFrame> frames_;
+  DescriptorGuard current_{-1};
+};
+
+Outcome<std::unique_ptr<OpenFile>> PosixFoundEntry::open() {
+  if (entry_->error != 0) {
+    return RunFailure{FailureKind::open_failed, error_text(entry_->error), path()};
+  }
+  const OpenAttempt opened = open_regular_file(folder_, entry_->key.c_str(), OpenMode::read_only);
+  if (!opened.file) return RunFailure{FailureKind::open_failed, opened.reason(), path()};
+  return std::make_unique<PosixOpenFile>(*opened.file);
 }
 
 class PosixFileAccess final : public FileAccess {
-  std::optional<std::vector<std::string>> files_in(const std::string& path) override {
+  WalkEnd walk_folder(const std::string& path, const FoundVisitor& visit) override {
+    return FolderWalk(path, visit).walk();
+  }
+
+  bool is_regular_file(const std::string& name) override {
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
-    std::vector<std::string> files;
-    collect_files(path.ends_with('/') ? path : path + '/', files);
-    std::sort(files.begin(), files.end());
-    return files;
+    return stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode);
   }
 
   // The first spelling that names something decides: as typed, upper-cased, ignoring case.
@@ -270,7 +485,15 @@ class PosixFileAccess final : public FileAccess {
         other_spelling.clear();
       }
     }
-    if (!opened.file) return RunFailure{FailureKind::open_failed, opened.reason()};
+    if (!opened.file) {
+      std::string found_name;
+      if (!opened.not_found()) {
+        found_name = by_bare_name             ? name.bare
+                     : other_spelling.empty() ? name.typed
+                                              : std::move(other_spelling);
+      }
+      return RunFailure{FailureKind::open_failed, opened.reason(), std::move(found_name)};
+    }
     auto file = std::make_unique<PosixOpenFile>(*opened.file);
     if (by_bare_name) file->set_opened_by_bare_name();
     if (!other_spelling.empty()) file->set_found_by_other_spelling(std::move(other_spelling));

@@ -92,14 +92,22 @@ ConsoleSetup detect_console() {
   return setup;
 }
 
-std::optional<std::string> write_standard_output(std::string_view bytes) {
+std::optional<OutputFailure> write_standard_output(std::string_view bytes) {
   if (bytes.empty()) return std::nullopt;
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (!is_handle(output)) return win32_error_text(ERROR_INVALID_HANDLE);
+  if (!is_handle(output)) return OutputFailure{win32_error_text(ERROR_INVALID_HANDLE)};
   const DWORD error =
       standard_output_is_console() ? write_console(output, bytes) : write_bytes(output, bytes);
   if (error == 0) return std::nullopt;
-  return win32_error_text(error);
+  // A pipe whose reader closed its end.
+  return OutputFailure{win32_error_text(error), error == ERROR_NO_DATA ||
+                                                    error == ERROR_BROKEN_PIPE ||
+                                                    error == ERROR_PIPE_NOT_CONNECTED};
+}
+
+// No signal tells a parent on Windows: the run ends with status 1, quietly.
+int end_for_reader_gone() {
+  return 1;
 }
 
 void write_standard_error(std::string_view bytes) {

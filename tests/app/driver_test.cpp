@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/run_end.hpp"
 #include "support/expected_output.hpp"
 #include "support/memory_files.hpp"
 #include "support/string_sink.hpp"
@@ -42,9 +43,14 @@ RunOutcome run_on(std::string_view tail, MemoryFiles& files,
   return {status, sink.text, errors.text};
 }
 
-// A run of the program's arguments, such as the second form's.
-RunOutcome run_arguments_on(std::span<const std::string> arguments, platform::FileAccess& files) {
+// A run of the program's arguments, such as the second form's; output_failure makes every write of
+// the output fail with that reason, as a pipe's whose reader has gone when reader_gone.
+RunOutcome run_arguments_on(std::span<const std::string> arguments, platform::FileAccess& files,
+                            std::optional<std::string> output_failure = std::nullopt,
+                            bool reader_gone = false) {
   StringSink sink;
+  sink.failure = std::move(output_failure);
+  sink.reader_gone = reader_gone;
   StringSink errors;
   int status = -1;
   {
@@ -149,6 +155,36 @@ TEST(Driver, OutputThatCannotBeWrittenIsAFailure) {
     EXPECT_EQ(result.status, 1) << c.tail;
     EXPECT_EQ(result.errors, c.errors) << c.tail;
   }
+  EXPECT_EQ(files.files["DEMO1.LMP"][3], 9);
+}
+
+// The first write that fails ends the second form before its next demo; a pipe whose reader has
+// gone ends any run quietly, the driver handing that end to main.
+TEST(Driver, FailedWriteEndsTheRunAtTheNextDemo) {
+  MemoryFiles files;
+  for (int i = 0; i < 200; ++i) {
+    files.files["many/D" + std::to_string(100 + i) + ".LMP"] =
+        demo_bytes(header_bytes({109, 2, 1, 3, 0, 0, 0, 0, 0, 1}), 400);
+  }
+  files.files["DEMO1.LMP"] = files.files["many/D100.LMP"];
+  const std::string full = "No space left on device";
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--json", "many"}, {"--stats", "--tics", "many"}}) {
+    files.opens = 0;
+    const RunOutcome told = run_arguments_on(arguments, files, full);
+    EXPECT_EQ(told.status, 1) << arguments.front();
+    EXPECT_EQ(told.errors, "veldrix: write error: " + full + "\n") << arguments.front();
+    EXPECT_GT(files.opens, 0u);
+    EXPECT_LT(files.opens, 100u) << arguments.front() << ": read on after the write failed";
+
+    const RunOutcome quiet = run_arguments_on(arguments, files, "Broken pipe", true);
+    EXPECT_EQ(quiet.status, exit_reader_gone) << arguments.front();
+    EXPECT_EQ(quiet.errors, "") << arguments.front();
+  }
+  const std::vector<std::string> first_form = {"demo1", "-warp", "9"};
+  const RunOutcome rewritten = run_arguments_on(first_form, files, "Broken pipe", true);
+  EXPECT_EQ(rewritten.status, exit_reader_gone);
+  EXPECT_EQ(rewritten.errors, "");
   EXPECT_EQ(files.files["DEMO1.LMP"][3], 9);
 }
 
@@ -265,11 +301,9 @@ TEST(Driver, SecondFormNotesAFailedReadInPlaceOfTheDemo) {
   // below.
   ASSERT_GE(reads_of_a, 2u);
 
-  // Each name's first bytes are looked at for a zip archive before any demo is read: A's (read
-  // 0), then B's (read 1), then A's reading.
+  // The names are read in turn: A's first bytes and its reading come before anything of B.
   const std::vector<std::string> both = {"--stats", "a", "b"};
-  for (std::size_t read_of_a = 0; read_of_a < reads_of_a; ++read_of_a) {
-    const std::size_t read = read_of_a == 0 ? 0 : read_of_a + 1;
+  for (std::size_t read = 0; read < reads_of_a; ++read) {
     SCOPED_TRACE(read);
     files.reads = 0;
     files.failing_read = read;

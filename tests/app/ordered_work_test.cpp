@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,13 +25,8 @@ Outcomes run(std::size_t jobs, std::size_t count, std::size_t stop_after = SIZE_
   Outcomes result;
   std::atomic<std::size_t> out{0};
   std::mutex made_lock;
-  run_in_order<std::size_t, std::string>(
+  OrderedWork<std::size_t, std::string> work(
       jobs,
-      [&]() -> std::optional<std::size_t> {
-        if (result.taken == count) return std::nullopt;
-        result.most_out = std::max(result.most_out, ++out);
-        return result.taken++;
-      },
       [&](std::size_t& item) {
         std::this_thread::sleep_for(std::chrono::microseconds((item * 7919) % 300));
         const std::lock_guard<std::mutex> held(made_lock);
@@ -42,6 +38,11 @@ Outcomes run(std::size_t jobs, std::size_t count, std::size_t stop_after = SIZE_
         result.handed.push_back(text);
         return result.handed.size() < stop_after;
       });
+  while (result.taken < count) {
+    result.most_out = std::max(result.most_out, ++out);
+    if (!work.add(result.taken++)) break;
+  }
+  work.finish();
   return result;
 }
 
@@ -57,7 +58,7 @@ TEST(OrderedWork, ResultsAreHandedOnInTheOrderTakenWhateverTheJobs) {
       const Outcomes done = run(jobs, count);
       EXPECT_EQ(done.handed, texts(count)) << jobs << " jobs, " << count << " items";
       // Only a bounded number of items are out at once.
-      EXPECT_LE(done.most_out, jobs <= 1 ? 1 : jobs * 4) << jobs;
+      EXPECT_LE(done.most_out, jobs <= 1 ? 1 : jobs * 4 + 1) << jobs;
     }
   }
 }
@@ -67,12 +68,12 @@ TEST(OrderedWork, OneJobStartsNoThread) {
   for (const std::thread::id id : done.made_on) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
-TEST(OrderedWork, AFalseFromHandOnStopsTheSource) {
+TEST(OrderedWork, AFalseFromHandOnStopsTheRun) {
   for (const std::size_t jobs : {1u, 7u}) {
     const Outcomes done = run(jobs, 1000, 10);
     EXPECT_EQ(done.handed, texts(10)) << jobs;
-    // Nothing is taken once the run stopped, beyond what was out then.
-    EXPECT_LE(done.taken, 10 + (jobs <= 1 ? 0 : jobs * 4)) << jobs;
+    // Nothing is added once the run stopped, beyond what was out then.
+    EXPECT_LE(done.taken, 11 + (jobs <= 1 ? 0 : jobs * 4)) << jobs;
   }
 }
 

@@ -29,6 +29,10 @@ std::vector<std::string> veldrix_command() {
   return words;
 }
 
+bool testing_windows_build() {
+  return veldrix_command().back().ends_with(".exe");
+}
+
 StartedRun::StartedRun(const std::vector<std::string>& args, const RunSettings& settings) {
   std::vector<std::string> words = settings.run_as;
   std::vector<std::string> command = veldrix_command();
@@ -53,8 +57,12 @@ StartedRun::StartedRun(const std::vector<std::string>& args, const RunSettings& 
   } else {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   }
-  posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0666);
+  if (settings.standard_output >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, settings.standard_output, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0666);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0666);
   posix_spawn_file_actions_addchdir_np(&actions, fs::absolute(settings.directory).c_str());
@@ -77,6 +85,7 @@ RunResult StartedRun::finish() {
   child_ = -1;
   RunResult result;
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
   result.output = read_file(capture_.path() / "stdout");
   result.errors = read_file(capture_.path() / "stderr");
   return result;

@@ -9,6 +9,7 @@ namespace veldrix::testing {
 
 struct RunResult {
   int status = -1;     // exit status, or -1 when the process did not exit normally
+  int signal = 0;      // the signal that ended the process, when one did
   std::string output;  // every byte written to standard output
   std::string errors;  // every byte written to standard error
 };
@@ -18,11 +19,15 @@ struct RunSettings {
   std::vector<std::string> run_as;        // a command that runs the binary, e.g. setpriv ...;
                                           // it runs a copy of the binary in a folder all may read
   int standard_input = -1;                // a descriptor to read from instead of /dev/null
+  int standard_output = -1;               // a descriptor to write to instead of the capture
 };
 
 // The command that runs the binary under test: VELDRIX_UNDER_TEST (words split at blanks, such as
 // "wine build/windows/veldrix.exe") when it is set, else the binary this test was built with.
 std::vector<std::string> veldrix_command();
+
+// Whether the binary under test is the Windows build (run under Wine).
+bool testing_windows_build();
 
 // Runs veldrix with args, standard output and standard error redirected to files, standard
 // input on /dev/null.

@@ -106,13 +106,15 @@ TEST_F(WindowsEndToEnd, WindowsPathSpellingsFindTheDemo) {
   }
 }
 
-// A name that Windows reads as a device opens no file and blocks on nothing.
+// A name that Windows reads as a device opens no file and blocks on nothing. "\\.\NUL.LMP" names
+// nothing, so the failure is told of the device at the bare name, as Linux tells a FIFO there.
 TEST_F(WindowsEndToEnd, DeviceNamesFailLikeAMissingFile) {
   for (const std::string name : {"NUL", "CON", "AUX", "PRN", "nul.lmp", "\\\\.\\NUL"}) {
+    const bool at_bare_name = name.starts_with("\\\\");
     for (const std::vector<std::string>& args : {std::vector<std::string>{name}, {name, "-view"}}) {
       const RunResult result = run_windows(args);
       EXPECT_EQ(result.status, 1) << name;
-      EXPECT_EQ(result.output, trap_for(shown_name(name))) << name;
+      EXPECT_EQ(result.output, trap_for(at_bare_name ? name : shown_name(name))) << name;
     }
   }
 }

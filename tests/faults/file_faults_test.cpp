@@ -2,6 +2,7 @@
 // status 1, and leaves every file as it was.
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -166,6 +167,50 @@ TEST(FileFaults, SparseFileOfFiveGibibytesReportsItsExactPlayingTime) {
     EXPECT_EQ(result.status, 0);
     EXPECT_NE(result.output.find(c.duration), std::string::npos) << result.output;
     EXPECT_EQ(fs::file_size(demo), c.length);
+  }
+}
+
+// Nothing stands at the name with ".LMP", something does at the bare name: the failure names that
+// spelling, as typed.
+TEST(FileFaults, FailureAtTheBareNameNamesTheSpellingFound) {
+  const ScratchFolder folder;
+  fs::create_directory(folder.path() / "justdir");
+  ASSERT_EQ(mkfifo((folder.path() / "Pipe").c_str(), 0600), 0);
+  for (const FailingRun& run : {
+           FailingRun{"folder", {"justdir"}, "JUSTDIR", "", "Is a directory"},
+           FailingRun{"FIFO", {"Pipe"}, "PIPE", "", "not a regular file"},
+       }) {
+    const RunResult result = run_veldrix(run.args, {.directory = folder.path(), .run_as = {}});
+    EXPECT_EQ(result.status, 1) << run.label;
+    EXPECT_EQ(result.output, trap_for(run.trapped_name)) << run.label;
+    EXPECT_EQ(result.errors, "veldrix: " + run.args.front() + ": " + run.reason + "\n")
+        << run.label;
+  }
+}
+
+// The shell's several names for the first form: the joined name is not found, and when each word
+// is a regular file a second line says which form reads several.
+TEST(FileFaults, SeveralDemoFilesForTheFirstFormSayWhichFormReadsThem) {
+  const ScratchFolder folder;
+  for (const char* name : {"DEMO1.LMP", "DEMO2.LMP", "DEMO3.LMP"}) {
+    write_file(folder.path() / name, one_player_header + '\x80');
+  }
+  fs::create_directory(folder.path() / "sub");
+  const std::string hint = "veldrix: several demo files are read with --stats or --json\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string errors;
+  };
+  for (const Case& c : {
+           Case{{"DEMO1.LMP", "DEMO2.LMP", "DEMO3.LMP"},
+                "veldrix: DEMO1.LMP DEMO2.LMP DEMO3.LMP: No such file or directory\n" + hint},
+           Case{{"DEMO1.LMP", "DEMO4.LMP"},
+                "veldrix: DEMO1.LMP DEMO4.LMP: No such file or directory\n"},
+           Case{{"DEMO1.LMP", "sub"}, "veldrix: DEMO1.LMP SUB.LMP: No such file or directory\n"},
+       }) {
+    const RunResult result = run_veldrix(c.args, {.directory = folder.path(), .run_as = {}});
+    EXPECT_EQ(result.status, 1) << c.args[1];
+    EXPECT_EQ(result.errors, c.errors) << c.args[1];
   }
 }
 

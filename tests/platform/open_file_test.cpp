@@ -19,17 +19,17 @@ using testing::failure_of;
 using testing::MemoryFiles;
 using testing::value_of;
 
-TEST(OpenFile, BytesPastTheEndReadAsZero) {
+// Nothing is made up: a read the file does not fill fails, as a file that ended early does.
+TEST(OpenFile, ReadTheFileDoesNotFillIsAFailure) {
   MemoryFiles files;
   files.files["D.LMP"] = {1, 2, 3};
   const std::unique_ptr<OpenFile> file = value_of(files.open_file("D.LMP", OpenMode::read_only));
-  std::array<std::uint8_t, 4> bytes;
-  bytes.fill(0xFF);
+  std::array<std::uint8_t, 2> bytes{};
   expect_done(file->read_at(1, bytes));
-  EXPECT_EQ(bytes, (std::array<std::uint8_t, 4>{2, 3, 0, 0}));
-  bytes.fill(0xFF);
-  expect_done(file->read_at(40, bytes));
-  EXPECT_EQ(bytes, (std::array<std::uint8_t, 4>{}));
+  EXPECT_EQ(bytes, (std::array<std::uint8_t, 2>{2, 3}));
+  for (const std::uint64_t offset : {2u, 40u}) {
+    EXPECT_EQ(failure_of(file->read_at(offset, bytes)).kind, FailureKind::file_changed) << offset;
+  }
   expect_done(file->close());
 }
 

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +15,8 @@
 
 #include "common/run_failure.hpp"
 #include "platform/system_files.hpp"
+#include "support/deep_tree.hpp"
+#include "support/folder_walk.hpp"
 #include "support/outcomes.hpp"
 
 namespace veldrix::platform {
@@ -22,6 +26,7 @@ namespace fs = std::filesystem;
 
 using testing::expect_done;
 using testing::value_of;
+using testing::walk_listing;
 
 // Why name does not open in mode, or "" when it opens.
 std::string refusal_of(const FileName& name, OpenMode mode) {
@@ -82,11 +87,62 @@ TEST_F(PosixFiles, FolderListsEveryRegularFileBelowItInByteOrder) {
   const std::string at = root_.string() + "/";
   const std::vector<std::string> listed = {at + "Z/deep/c.LMP", at + "a.txt", at + "b.lmp",
                                            at + "d.LMP/inside.wad", at + "link.lmp"};
-  EXPECT_EQ(system_files().files_in(root_.string()), listed);
-  EXPECT_EQ(system_files().files_in(at), listed);
-  EXPECT_EQ(system_files().files_in(at + "empty"), std::vector<std::string>{});
-  EXPECT_EQ(system_files().files_in(at + "b.lmp"), std::nullopt);
-  EXPECT_EQ(system_files().files_in(at + "missing"), std::nullopt);
+  EXPECT_EQ(walk_listing(system_files(), root_.string()), listed);
+  EXPECT_EQ(walk_listing(system_files(), at), listed);
+  EXPECT_EQ(walk_listing(system_files(), at + "empty"), std::vector<std::string>{});
+  EXPECT_EQ(walk_listing(system_files(), at + "b.lmp"), std::nullopt);
+  EXPECT_EQ(walk_listing(system_files(), at + "missing"), std::nullopt);
+}
+
+// Each folder's entries are sorted as they are read, a folder's name as NAME + "/": the order is
+// the byte order of the whole paths, as if they had all been listed first and sorted.
+TEST_F(PosixFiles, WalkGivesTheByteOrderOfTheWholePaths) {
+  for (const char* name : {"a/b", "a-c", "A", "a.lmp", "a/b0/c", "a/b.d", "a0", "a/", "b/a/a"}) {
+    if (std::string_view(name).ends_with('/')) continue;
+    make_file(name, name);
+  }
+  fs::create_directories(root_ / "a" / "empty");
+  std::vector<std::string> sorted;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root_)) {
+    if (entry.is_regular_file()) sorted.push_back(entry.path().string());
+  }
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(walk_listing(system_files(), root_.string()), sorted);
+  // The walk stops where its caller says, and visits nothing more.
+  std::vector<std::string> visited;
+  EXPECT_EQ(system_files().walk_folder(root_.string(),
+                                       [&](FoundEntry& entry) {
+                                         visited.push_back(entry.path());
+                                         return visited.size() < 2;
+                                       }),
+            WalkEnd::stopped);
+  EXPECT_EQ(visited, std::vector<std::string>(sorted.begin(), sorted.begin() + 2));
+}
+
+// A file 2,100 folders down, its path past PATH_MAX, is found and read: the walk opens each folder
+// from the one above it, and each file from its folder. The walk reads on after it, in order.
+TEST_F(PosixFiles, WalkReachesAndOpensAFilePastPathMax) {
+  const std::string deep = testing::make_deep_tree(root_, 2100, "deep.lmp", "deep");
+  ASSERT_FALSE(deep.empty());
+  ASSERT_GT(deep.size(), std::size_t{PATH_MAX});
+  make_file("e.lmp", "after");
+  std::vector<std::string> found;
+  std::vector<std::string> contents;
+  const WalkEnd end = system_files().walk_folder(root_.string(), [&](FoundEntry& entry) {
+    found.push_back(entry.path());
+    Outcome<std::unique_ptr<OpenFile>> opened = entry.open();
+    if (!opened) return true;
+    std::string bytes(value_of((*opened)->length()), '\0');
+    expect_done((*opened)->read_at(
+        0, std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), bytes.size())));
+    expect_done((*opened)->close());
+    contents.push_back(bytes);
+    return true;
+  });
+  testing::remove_deep_tree(root_, "deep.lmp");
+  EXPECT_EQ(end, WalkEnd::walked);
+  EXPECT_EQ(found, (std::vector<std::string>{deep, root_.string() + "/e.lmp"}));
+  EXPECT_EQ(contents, (std::vector<std::string>{"deep", "after"}));
 }
 
 TEST_F(PosixFiles, NameIsMatchedIgnoringCaseComponentByComponent) {
@@ -186,23 +242,43 @@ TEST_F(PosixFiles, OnlyRegularFilesOpenAndNothingBlocks) {
   }
 }
 
-TEST_F(PosixFiles, ReadsStopAtTheEndAndWritesStayInPlace) {
+TEST_F(PosixFiles, ReadsAndWritesStayInPlace) {
   make_file("D.LMP", "0123456789");
   const std::string name = (root_ / "D.LMP").string();
   const std::unique_ptr<OpenFile> file =
       value_of(system_files().open_file(name, OpenMode::read_write));
-  std::array<std::uint8_t, 8> bytes{};
-  bytes.fill('x');
+  std::array<std::uint8_t, 6> bytes{};
   expect_done(file->read_at(4, bytes));
-  EXPECT_EQ(bytes, (std::array<std::uint8_t, 8>{'4', '5', '6', '7', '8', '9', 0, 0}));
-  bytes.fill('x');
-  expect_done(file->read_at(40, bytes));
-  EXPECT_EQ(bytes, (std::array<std::uint8_t, 8>{}));
+  EXPECT_EQ(bytes, (std::array<std::uint8_t, 6>{'4', '5', '6', '7', '8', '9'}));
   EXPECT_EQ(value_of(file->length()), 10u);
   const std::array<std::uint8_t, 3> written = {'a', 'b', 'c'};
   expect_done(file->write_at(2, written));
   expect_done(file->close());
   EXPECT_EQ(contents_of(name), "01abc56789");
+}
+
+// The length measured at the open holds to the close: a file cut short fails the read that
+// reaches past its end, and one that grew fails the close.
+TEST_F(PosixFiles, FileChangedWhileOpenIsAFailure) {
+  const std::string name = (root_ / "D.LMP").string();
+  std::array<std::uint8_t, 4> bytes{};
+  {
+    make_file("D.LMP", "0123456789");
+    const std::unique_ptr<OpenFile> file =
+        value_of(system_files().open_file(name, OpenMode::read_only));
+    fs::resize_file(name, 6);
+    expect_done(file->read_at(0, bytes));
+    EXPECT_EQ(testing::failure_of(file->read_at(4, bytes)).kind, FailureKind::file_changed);
+    EXPECT_EQ(testing::failure_of(file->close()).kind, FailureKind::file_changed);
+  }
+  {
+    make_file("D.LMP", "0123456789");
+    const std::unique_ptr<OpenFile> file =
+        value_of(system_files().open_file(name, OpenMode::read_only));
+    std::ofstream(name, std::ios::binary | std::ios::app) << "more";
+    expect_done(file->read_at(6, bytes));
+    EXPECT_EQ(testing::failure_of(file->close()).kind, FailureKind::file_changed);
+  }
 }
 
 TEST_F(PosixFiles, LengthOfAFileBeyondFourGigabytesIsExact) {

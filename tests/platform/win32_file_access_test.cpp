@@ -12,6 +12,7 @@
 
 #include "common/run_failure.hpp"
 #include "platform/system_files.hpp"
+#include "support/folder_walk.hpp"
 #include "support/outcomes.hpp"
 
 namespace veldrix::platform {
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 
 using testing::expect_done;
 using testing::value_of;
+using testing::walk_listing;
 
 std::string read_whole(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -79,9 +81,64 @@ TEST_F(Win32FileAccessTest, FolderListsEveryFileBelowItInByteOrder) {
   fs::create_directories(folder_ / "empty");
   const std::string at = name_of("");
   const std::vector<std::string> listed = {at + "Z/deep/c.LMP", at + "a.txt", at + "b.lmp"};
-  EXPECT_EQ(files_.files_in(name_of("")), listed);
-  EXPECT_EQ(files_.files_in(name_of("empty")), std::vector<std::string>{});
-  EXPECT_EQ(files_.files_in(name_of("b.lmp")), std::nullopt);
+  EXPECT_EQ(walk_listing(files_, name_of("")), listed);
+  EXPECT_EQ(walk_listing(files_, name_of("empty")), std::vector<std::string>{});
+  EXPECT_EQ(walk_listing(files_, name_of("b.lmp")), std::nullopt);
+}
+
+// Each folder's entries are sorted as they are read, a folder's name as NAME + "/": the byte order
+// of the whole paths. (The file system ignores case: "A" and "a" cannot stand side by side.)
+TEST_F(Win32FileAccessTest, WalkGivesTheByteOrderOfTheWholePaths) {
+  for (const char* name : {"a/b", "a-c", "a.lmp", "a/b0/c", "a/b.d", "a0", "B/a/a"}) {
+    make_file(name, name);
+  }
+  const std::string at = name_of("");
+  const std::vector<std::string> sorted = {at + "B/a/a", at + "a-c",    at + "a.lmp", at + "a/b",
+                                           at + "a/b.d", at + "a/b0/c", at + "a0"};
+  EXPECT_EQ(walk_listing(files_, name_of("")), sorted);
+}
+
+// A file 300 folders down, past MAX_PATH, is found and read through the long-path form. (Wine
+// takes minutes to make the 2,100 folders the POSIX test makes.)
+TEST_F(Win32FileAccessTest, WalkReachesAndOpensAFilePastMaxPath) {
+  std::wstring deep = L"\\\\?\\" + fs::absolute(folder_).wstring();
+  for (wchar_t& c : deep) c = c == L'/' ? L'\\' : c;
+  std::string expected = name_of("");
+  constexpr int depth = 300;
+  for (int level = 0; level < depth; ++level) {
+    deep += L"\\d";
+    ASSERT_NE(CreateDirectoryW(deep.c_str(), nullptr), 0) << level;
+    expected += "d/";
+  }
+  const HANDLE file = CreateFileW((deep + L"\\deep.lmp").c_str(), GENERIC_WRITE, 0, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  ASSERT_NE(WriteFile(file, "deep", 4, &written, nullptr), 0);
+  CloseHandle(file);
+  std::string contents;
+  std::vector<std::string> found;
+  EXPECT_EQ(files_.walk_folder(name_of(""),
+                               [&](FoundEntry& entry) {
+                                 found.push_back(entry.path());
+                                 Outcome<std::unique_ptr<OpenFile>> opened = entry.open();
+                                 if (!opened) return true;
+                                 contents.assign(4, '\0');
+                                 expect_done((*opened)->read_at(
+                                     0, std::span(reinterpret_cast<std::uint8_t*>(contents.data()),
+                                                  contents.size())));
+                                 expect_done((*opened)->close());
+                                 return true;
+                               }),
+            WalkEnd::walked);
+  EXPECT_EQ(found, std::vector<std::string>{expected + "deep.lmp"});
+  EXPECT_EQ(contents, "deep");
+  DeleteFileW((deep + L"\\deep.lmp").c_str());
+  ASSERT_GT(expected.size(), std::size_t{MAX_PATH});
+  for (int level = 0; level < depth; ++level) {
+    RemoveDirectoryW(deep.c_str());
+    deep.resize(deep.size() - 2);
+  }
 }
 
 // The name as typed is opened, and the file system matches it ignoring case.
@@ -103,22 +160,20 @@ TEST_F(Win32FileAccessTest, RefusesWhatIsNoRegularFileWithItsReasonAndNeverCreat
   EXPECT_FALSE(fs::exists(folder_ / "MISSING.LMP"));
 }
 
-TEST_F(Win32FileAccessTest, ReadsAtOffsetsAndStopsAtTheEnd) {
-  make_file("DEMO.LMP", "0123456789");
+// Nothing past the length measured at the open is made up, and a file that grew fails the close.
+TEST_F(Win32FileAccessTest, ReadsAtOffsetsWithinTheLengthMeasuredAtTheOpen) {
+  const fs::path path = make_file("DEMO.LMP", "0123456789");
   const std::unique_ptr<OpenFile> file =
       value_of(files_.open_file(name_of("DEMO.LMP"), OpenMode::read_only));
   std::array<std::uint8_t, 4> out{};
   expect_done(file->read_at(2, out));
   EXPECT_EQ(std::string(out.begin(), out.end()), "2345");
-  expect_done(file->read_at(8, out));
-  EXPECT_EQ(out, (std::array<std::uint8_t, 4>{'8', '9', 0, 0})) << "only two bytes are left";
-  out.fill('x');
-  expect_done(file->read_at(10, out));
-  EXPECT_EQ(out, (std::array<std::uint8_t, 4>{})) << "at the end";
-  out.fill('x');
-  expect_done(file->read_at(std::uint64_t{1} << 40, out));
-  EXPECT_EQ(out, (std::array<std::uint8_t, 4>{})) << "far past the end";
-  expect_done(file->close());
+  for (const std::uint64_t offset : {std::uint64_t{8}, std::uint64_t{10}, std::uint64_t{1} << 40}) {
+    EXPECT_EQ(testing::failure_of(file->read_at(offset, out)).kind, FailureKind::file_changed)
+        << offset;
+  }
+  std::ofstream(path, std::ios::binary | std::ios::app) << "more";
+  EXPECT_EQ(testing::failure_of(file->close()).kind, FailureKind::file_changed);
 }
 
 TEST_F(Win32FileAccessTest, WritesInPlaceWithoutTruncating) {

@@ -91,14 +91,35 @@ Outcome<std::unique_ptr<platform::OpenFile>> MemoryFiles::open_file(const platfo
   return file;
 }
 
-std::optional<std::vector<std::string>> MemoryFiles::files_in(const std::string& path) {
+namespace {
+
+class MemoryEntry final : public platform::FoundEntry {
+ public:
+  MemoryEntry(std::string path, MemoryFiles& files)
+      : FoundEntry(std::move(path), {}), files_(files) {}
+  Outcome<std::unique_ptr<platform::OpenFile>> open() override {
+    return files_.open_file(platform::FileName(path()), platform::OpenMode::read_only);
+  }
+
+ private:
+  MemoryFiles& files_;
+};
+
+}  // namespace
+
+platform::WalkEnd MemoryFiles::walk_folder(const std::string& path,
+                                           const platform::FoundVisitor& visit) {
   const std::string folder = path.ends_with('/') ? path : path + '/';
   std::vector<std::string> below;
   for (const auto& [name, bytes] : files) {  // a map: in byte order
     if (name.starts_with(folder)) below.push_back(name);
   }
-  if (below.empty()) return std::nullopt;
-  return below;
+  if (below.empty()) return platform::WalkEnd::no_folder;
+  for (std::string& name : below) {
+    MemoryEntry entry(std::move(name), *this);
+    if (!visit(entry)) return platform::WalkEnd::stopped;
+  }
+  return platform::WalkEnd::walked;
 }
 
 bool MemoryFiles::is_locked(const std::string& name) const {

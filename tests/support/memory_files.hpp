@@ -41,8 +41,10 @@ class MemoryFiles final : public platform::FileAccess {
   std::size_t reads = 0;
   std::uint64_t bytes_read = 0;  // of every read, the bytes it gave
 
-  // The stored names below path, in byte order; nothing when no stored name is below it.
-  std::optional<std::vector<std::string>> files_in(const std::string& path) override;
+  // The stored names below path, in byte order; no folder when no stored name is below it.
+  platform::WalkEnd walk_folder(const std::string& path,
+                                const platform::FoundVisitor& visit) override;
+  bool is_regular_file(const std::string& name) override { return files.contains(name); }
 
   Outcome<std::unique_ptr<platform::OpenFile>> open_file(const platform::FileName& name,
                                                          platform::OpenMode mode) override;

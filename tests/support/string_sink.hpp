@@ -8,13 +8,14 @@ namespace veldrix::testing {
 
 class StringSink final : public console::ByteSink {
  public:
-  std::optional<std::string> write(std::string_view bytes) override {
-    if (failure) return failure;
+  std::optional<console::WriteFailure> write(std::string_view bytes) override {
+    if (failure) return console::WriteFailure{*failure, reader_gone};
     text += bytes;
     return std::nullopt;
   }
   std::string text;
   std::optional<std::string> failure;  // when set, every write fails with this reason
+  bool reader_gone = false;            // and the failure is a pipe's whose reader has gone
 };
 
 // "\r\n" line ends as "\n", for readable expectations.
