@@ -105,10 +105,8 @@ Outcome<demo::TicRecordsEnd> print_tic_lines(ConsoleWriter& console, platform::O
 
 Outcome<demo::TicRecordsEnd> print_tic_lines(ConsoleWriter& console, platform::OpenFile& file,
                                              const demo::DemoContents& contents) {
-  const demo::TicLayout layout = demo::tic_layout(contents.header, contents.format);
-  return demo::read_tic_records(file, layout, [&](const demo::TicRecord& record) {
-    console.print_text(tic_line(record, layout), PrintEnding::end_line);
-  });
+  TicLinePrinter printer(console);
+  return demo::read_tic_records(file, demo::tic_layout(contents.header, contents.format), printer);
 }
 
 }  // namespace veldrix::console

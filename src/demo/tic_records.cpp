@@ -1,6 +1,7 @@
 #include "demo/tic_records.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -86,40 +87,125 @@ TicLayout tic_layout(const HeaderBytes& header, const HeaderFormat& format) {
   return layout;
 }
 
-TicRecordsEnd step_records(ByteStream& stream, const TicLayout& layout, TicSink& sink) {
-  TicRecordsEnd end;
-  sink.begin(layout);
-  if (layout.players() == 0 || (layout.key_frame && !skip_key_frame(stream))) return end;
-  // The present slots in order.
-  std::array<std::uint8_t, player_slots> slots{};
-  std::size_t players = 0;
-  for (std::size_t slot = 0; slot < player_slots; ++slot) {
-    if (layout.present[slot]) slots[players++] = static_cast<std::uint8_t>(slot);
+namespace {
+
+static_assert(offsetof(TicRecord, side) == offsetof(TicRecord, forward) + 1 &&
+              offsetof(TicRecord, turn) == offsetof(TicRecord, forward) + 2 &&
+              offsetof(TicRecord, buttons) == offsetof(TicRecord, forward) + 3);
+
+// The record at p, where the largest record fits, made in place at record; gives its length.
+template <bool longtics, bool action_bytes>
+inline std::size_t decode_record(const std::uint8_t* p, TicRecord* record, std::uint64_t tic,
+                                 std::uint8_t player) {
+  constexpr std::size_t size = longtics ? short_record + 1 : short_record;
+  // Forward, side, turn and buttons, in the record's order: a longtics record's low byte of the
+  // turn left out.
+  std::array<std::uint8_t, 4> moves;
+  if constexpr (longtics) {
+    moves = {p[0], p[1], p[3], p[4]};
+  } else {
+    std::memcpy(moves.data(), p, moves.size());
   }
-  // Whole tics' records go to the sink a batch at a time; each record is made where it stands,
-  // none before it is needed.
-  constexpr std::size_t batch_size = 64 * player_slots;
-  alignas(TicRecord) std::byte storage[batch_size * sizeof(TicRecord)];
-  TicRecord* const batch = reinterpret_cast<TicRecord*>(storage);
-  std::size_t batched = 0;  // records in the batch
-  const auto hand_on = [&] {
-    sink.tics({batch, batched});
-    batched = 0;
-  };
+  TicRecord& r = *new (record) TicRecord;
+  r.tic = tic;
+  std::memcpy(&r.forward, moves.data(), moves.size());
+  r.full_turn = longtics ? little_endian_16(p + 2) : static_cast<std::int16_t>(r.turn * 256);
+  r.player = player;
+  if constexpr (!action_bytes) return size;
+  // The data follow in the order of their bits.
+  std::size_t length = size;
+  TicActions& actions = r.actions;
+  actions.bits = p[length++];
+  if ((actions.bits & action_save) != 0) actions.save_slot = p[length++];
+  if ((actions.bits & action_load) != 0) actions.load_slot = p[length++];
+  if ((actions.bits & action_look) != 0) {
+    actions.look = little_endian_16(p + length);
+    length += 2;
+  }
+  return length;
+}
+
+// Whole tics' records go to the sink a batch at a time, each record made where it stands.
+class Batch {
+ public:
+  explicit Batch(TicSink& sink) : sink_(sink) {}
+  static constexpr std::size_t size = 64 * player_slots;
+
+  TicRecord* next() { return records() + count_; }
+  void add(std::size_t records) { count_ += records; }
+  std::size_t room() const { return size - count_; }
+  void hand_on() {
+    if (count_ > 0) sink_.tics({records(), count_});
+    count_ = 0;
+  }
+
+ private:
+  TicRecord* records() { return reinterpret_cast<TicRecord*>(storage_); }
+
+  TicSink& sink_;
+  std::size_t count_ = 0;
+  alignas(TicRecord) std::byte storage_[size * sizeof(TicRecord)];
+};
+
+// Steps the records from the stream's offset on: from the chunk in place, as many tics at a time
+// as it surely holds, then, in the last bytes of the file, record by record with every length
+// checked.
+template <bool longtics, bool action_bytes>
+TicRecordsEnd step_tics(ByteStream& stream, const TicLayout& layout,
+                        const std::array<std::uint8_t, player_slots>& slots, std::size_t players,
+                        TicSink& sink) {
+  TicRecordsEnd end;
+  Batch batch(sink);
+  std::uint64_t tics = 0;
+  const std::size_t tic_size = (longtics ? short_record + 1 : short_record) * players;
+  while (true) {
+    const std::span<const std::uint8_t> bytes = stream.ahead(largest_tic);
+    if (bytes.size() < largest_tic) break;
+    const std::uint8_t* const first = bytes.data();
+    const std::uint8_t* const stop = first + bytes.size();
+    const std::uint8_t* p = first;
+    while (true) {
+      // As many tics as the batch has room for and the bytes surely hold.
+      const auto left = static_cast<std::size_t>(stop - p);
+      const std::size_t count =
+          std::min(batch.room() / players, action_bytes ? left / largest_tic : left / tic_size);
+      if (count == 0) break;
+      TicRecord* records = batch.next();
+      for (std::size_t tic = 0; tic < count; ++tic) {
+        for (std::size_t i = 0; i < players; ++i) {
+          if (*p == end_marker) {
+            batch.add(tic * players);
+            end.marker = stream.offset() + static_cast<std::size_t>(p - first);
+            end.tics = tics + tic;
+            stream.consume(static_cast<std::size_t>(p - first));
+            batch.hand_on();
+            return end;
+          }
+          p += decode_record<longtics, action_bytes>(p, records++, tics + tic, slots[i]);
+        }
+      }
+      batch.add(count * players);
+      tics += count;
+      if (batch.room() < players) batch.hand_on();
+    }
+    stream.consume(static_cast<std::size_t>(p - first));
+  }
+  end.tics = tics;
   while (true) {
     const std::span<const std::uint8_t> bytes = stream.ahead(largest_tic);
     std::size_t at = 0;
+    TicRecord* const records = batch.next();
     for (std::size_t i = 0; i < players; ++i) {
       if (at < bytes.size() && bytes[at] == end_marker) {
         end.marker = stream.offset() + at;
         stream.consume(at);
-        hand_on();
+        batch.hand_on();
         return end;
       }
-      TicRecord& record = *new (batch + batched + i) TicRecord;
+      TicRecord& record = *new (records + i) TicRecord;
       const std::size_t size = parse_record(bytes.subspan(at), layout, record);
       if (size == 0) {
-        hand_on();
+        batch.hand_on();
         return end;
       }
       record.tic = end.tics;
@@ -127,10 +213,29 @@ TicRecordsEnd step_records(ByteStream& stream, const TicLayout& layout, TicSink&
       at += size;
     }
     stream.consume(at);
-    batched += players;
+    batch.add(players);
     ++end.tics;
-    if (batched + players > batch_size) hand_on();
+    if (batch.room() < players) batch.hand_on();
   }
+}
+
+}  // namespace
+
+TicRecordsEnd step_records(ByteStream& stream, const TicLayout& layout, TicSink& sink) {
+  sink.begin(layout);
+  if (layout.players() == 0 || (layout.key_frame && !skip_key_frame(stream))) return {};
+  // The present slots in order.
+  std::array<std::uint8_t, player_slots> slots{};
+  std::size_t players = 0;
+  for (std::size_t slot = 0; slot < player_slots; ++slot) {
+    if (layout.present[slot]) slots[players++] = static_cast<std::uint8_t>(slot);
+  }
+  if (layout.action_bytes) {
+    return layout.longtics ? step_tics<true, true>(stream, layout, slots, players, sink)
+                           : step_tics<false, true>(stream, layout, slots, players, sink);
+  }
+  return layout.longtics ? step_tics<true, false>(stream, layout, slots, players, sink)
+                         : step_tics<false, false>(stream, layout, slots, players, sink);
 }
 
 TicRecordsEnd find_records_end(ByteStream& stream, std::uint64_t length, std::uint64_t records_from,
@@ -158,18 +263,11 @@ TicRecordsEnd find_records_end(ByteStream& stream, std::uint64_t length, std::ui
 }
 
 Outcome<TicRecordsEnd> read_tic_records(platform::OpenFile& file, const TicLayout& layout,
-                                        const RecordVisitor& visit) {
+                                        TicSink& sink) {
   const Outcome<std::uint64_t> length = file.length();
   if (!length) return length.failure();
   ByteStream stream(file, *length, layout.records_from, {}, {});
-  struct Visitor final : TicSink {
-    explicit Visitor(const RecordVisitor& v) : visit(v) {}
-    void tics(std::span<const TicRecord> records) override {
-      for (const TicRecord& record : records) visit(record);
-    }
-    const RecordVisitor& visit;
-  } visitor(visit);
-  const TicRecordsEnd end = step_records(stream, layout, visitor);
+  const TicRecordsEnd end = step_records(stream, layout, sink);
   if (stream.failure()) return *stream.failure();
   return end;
 }

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 
@@ -32,16 +31,17 @@ struct TicActions {
   bool operator==(const TicActions&) const = default;
 };
 
-// One player's input on one tic.
+// One player's input on one tic. Forward, side, turn and buttons stand as a short record holds
+// them, so that one is copied in one piece.
 struct TicRecord {
-  std::uint64_t tic = 0;    // counted from 0
-  std::uint8_t player = 0;  // the slot, 0..3
+  std::uint64_t tic = 0;  // counted from 0
   std::int8_t forward = 0;
   std::int8_t side = 0;
-  std::int8_t turn = 0;        // the high byte of the turn: the whole byte of a short record
-  std::int16_t full_turn = 0;  // the 16-bit turn; a short record's byte times 256
+  std::int8_t turn = 0;  // the high byte of the turn: the whole byte of a short record
   std::uint8_t buttons = 0;
-  TicActions actions;  // after a DSDA prefix; else all 0
+  std::int16_t full_turn = 0;  // the 16-bit turn; a short record's byte times 256
+  std::uint8_t player = 0;     // the slot, 0..3
+  TicActions actions;          // after a DSDA prefix; else all 0
 
   bool operator==(const TicRecord&) const = default;
 };
@@ -91,12 +91,10 @@ TicRecordsEnd step_records(ByteStream& stream, const TicLayout& layout, TicSink&
 TicRecordsEnd find_records_end(ByteStream& stream, std::uint64_t length, std::uint64_t records_from,
                                std::size_t record_size, std::size_t players);
 
-using RecordVisitor = std::function<void(const TicRecord&)>;
-
-// Steps the records of a file read from its header's end, handing each record to visit: for a
-// second look at records already read once. Memory stays the same whatever the demo's length.
+// Steps the records of a file read from its header's end, handing them to sink: for a second look
+// at records already read once. Memory stays the same whatever the demo's length.
 // Fails with read_failed or length_failed, no record being handed on after a read that failed.
 Outcome<TicRecordsEnd> read_tic_records(platform::OpenFile& file, const TicLayout& layout,
-                                        const RecordVisitor& visit);
+                                        TicSink& sink);
 
 }  // namespace veldrix::demo

@@ -19,9 +19,7 @@ void StatisticsTally::begin(const demo::TicLayout& layout) {
 void StatisticsTally::tics(std::span<const demo::TicRecord> records) {
   // Each tic's records come in the order of the present slots, as the tallies do.
   const std::size_t players = tallies_.size();
-  for (std::size_t at = 0; at < records.size(); at += players) {
-    for (std::size_t i = 0; i < players; ++i) tallies_[i].add(records[at + i]);
-  }
+  for (std::size_t i = 0; i < players; ++i) tallies_[i].add_every(records, i, players);
 }
 
 DemoStatistics StatisticsTally::finish(const demo::DemoContents& contents) {

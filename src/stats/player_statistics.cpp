@@ -21,15 +21,56 @@ constexpr std::uint64_t one_tic_turns_from = 2;
 constexpr std::uint64_t sudden_turns_from = 3;
 constexpr double sr50_length = 70.71;  // sqrt(50^2 + 50^2)
 
-bool is_sr50(int forward, int side) {
-  return std::abs(forward) == full_speed && std::abs(side) == full_speed;
-}
+constexpr std::uint8_t special_tic = 0x80;
+constexpr std::uint8_t special_buttons = special_tic | 0x40;  // and a join's bit
+
+// A record's marks: the buttons held as the low bits of a buttons byte without the special bit
+// (fire, use, a weapon change), then turning, a strafe-run with a side other than 0, 40 and 50,
+// and SR50.
+constexpr std::uint32_t fire_held = 0x01;
+constexpr std::uint32_t use_held = 0x02;
+constexpr std::uint32_t weapon_held = 0x04;
+constexpr std::uint32_t held_buttons = fire_held | use_held | weapon_held;
+constexpr std::uint32_t turning = 0x08;
+constexpr std::uint32_t odd_strafe_run = 0x10;
+constexpr std::uint32_t sr50_mark = 0x20;
+// The SR50 marks of the window's seven records.
+constexpr std::uint64_t sr50_window = 0x0020202020202020;
+
+enum ForwardKind : std::size_t { still, walking, moving, running, turbo };
+
+// Each |forward|'s row of the sides counted by forward.
+constexpr std::array<std::uint16_t, magnitudes> forward_rows = [] {
+  std::array<std::uint16_t, magnitudes> rows{};
+  for (int forward = 0; forward < int{magnitudes}; ++forward) {
+    const ForwardKind kind = forward == 0                  ? still
+                             : forward <= stroller_forward ? walking
+                             : forward < full_speed        ? moving
+                             : forward == full_speed       ? running
+                                                           : turbo;
+    rows[static_cast<std::size_t>(forward)] = static_cast<std::uint16_t>(kind * magnitudes);
+  }
+  return rows;
+}();
+
+// The marks a place of the sides counted by forward gives: SR50 and an odd strafe-run.
+constexpr std::array<std::uint8_t, 5 * magnitudes> place_marks = [] {
+  std::array<std::uint8_t, 5 * magnitudes> marks{};
+  for (int side = 1; side < int{magnitudes}; ++side) {
+    marks[running * magnitudes + static_cast<std::size_t>(side)] = side == full_speed ? sr50_mark
+                                                                   : side == strafe_40
+                                                                       ? 0
+                                                                       : odd_strafe_run;
+  }
+  return marks;
+}();
 
 // A press starts where the button is held and was not on the tic before.
-void count_press(Presses& presses, bool before, bool now, bool after) {
-  if (!now || before) return;
+void count_press(Presses& presses, std::uint64_t starts, std::uint64_t after,
+                 std::uint32_t button) {
+  if ((starts & button) == 0) return;
   ++presses.presses;
-  if (!after) ++presses.one_tic;
+  if ((after & button) == 0) ++presses.one_tic;
 }
 
 }  // namespace
@@ -44,43 +85,54 @@ PlayerTally::PlayerTally(PlayerStatistics& figures, std::uint8_t player, bool bo
   figures_.player = player;
 }
 
-void PlayerTally::add(const demo::TicRecord& record) {
+void PlayerTally::add_every(std::span<const demo::TicRecord> records, std::size_t first,
+                            std::size_t stride) {
   PlayerStatistics& f = figures_;
-  const int forward = std::abs(int{record.forward});
-  const int side = std::abs(int{record.side});
-  const int turn = std::abs(int{record.turn});
+  std::uint64_t* const sides = sides_by_forward_.data();
+  // The window and the counts of every record are kept here, where no store to the tables can
+  // change them, and put back at the end.
+  std::uint64_t pushed = pushed_;
+  std::uint64_t marks = marks_;
+  std::uint64_t turns_and_sides = turns_and_sides_;
+  std::uint64_t sr50_on_turns = 0;
+  const demo::TicRecord* const end = records.data() + records.size();
+  for (const demo::TicRecord* next = records.data() + first; next < end; next += stride) {
+    const demo::TicRecord& record = *next;
+    const auto forward = static_cast<std::size_t>(std::abs(int{record.forward}));
+    const auto side = static_cast<std::size_t>(std::abs(int{record.side}));
+    const auto turn = static_cast<std::size_t>(std::abs(int{record.turn}));
+    const std::size_t place = forward_rows[forward] + side;
 
-  Seen& seen = next();
-  seen.present = true;
-  seen.index = f.tics++;
-  seen.forward = record.forward;
-  seen.side = record.side;
-  seen.turn = record.turn;
-  seen.sr50 = is_sr50(forward, side);
-  // Most records press no button and carry no action: they need neither decoded.
-  seen.held = record.buttons != 0 ? count_buttons(record.buttons) : 0;
-  if (record.actions.bits != 0) count_actions(record.actions);
-
-  if (forward != 0 || side != 0) {
-    ++f.moving_tics;
-    if (forward == full_speed) {
-      f.sr40 += side == strafe_40 ? 1 : 0;
-      f.sr45 += side > strafe_40 && side < full_speed ? 1 : 0;
-      f.sr50 += side == full_speed ? 1 : 0;
+    // Most records press no button and carry no action: they need neither decoded.
+    std::uint32_t mark = record.buttons & held_buttons;
+    if ((record.buttons & special_buttons) != 0) [[unlikely]] {
+      count_special_buttons(record.buttons);
+      if ((record.buttons & special_tic) != 0) mark = 0;
     }
-  }
-  if (forward != 0) ++f.run[static_cast<std::size_t>(forward)];
-  if (side != 0) ++f.strafe[static_cast<std::size_t>(side)];
-  if (turn != 0) ++f.turn[static_cast<std::size_t>(turn)];
-  if (forward > full_speed || side > full_speed) f.turbo = true;
-  if (side != 0 || forward > stroller_forward) f.stroller = false;
-  if (seen.sr50 && record.turn != 0 && record.turn != turn_180) ++f.sr50_on_turns;
+    if (record.actions.bits != 0) [[unlikely]]
+      count_actions(record.actions);
+    mark |= place_marks[place] | (turn != 0 ? turning : 0);
 
-  ++pushed_;
-  judge_middle();
+    // Magnitude 0 is counted too, and taken out at the end.
+    ++f.run[forward];
+    ++f.turn[turn];
+    ++sides[place];
+    // A 180-degree turn is a turn byte of -128: 0 in its low seven bits too.
+    sr50_on_turns += (mark & sr50_mark) != 0 && (record.turn & 0x7F) != 0 ? 1 : 0;
+
+    marks = marks << 8 | mark;
+    turns_and_sides = turns_and_sides << 16 | side << 8 | turn;
+    ++pushed;
+    judge_middle(f, pushed, marks, turns_and_sides);
+  }
+  f.tics += pushed - pushed_;
+  f.sr50_on_turns += sr50_on_turns;
+  pushed_ = pushed;
+  marks_ = marks;
+  turns_and_sides_ = turns_and_sides;
 }
 
-std::uint8_t PlayerTally::count_buttons(std::uint8_t byte) {
+void PlayerTally::count_special_buttons(std::uint8_t byte) {
   PlayerStatistics& f = figures_;
   const demo::TicButtons buttons = demo::decode_buttons(byte, boom_weapons_);
   switch (buttons.special) {
@@ -100,10 +152,6 @@ std::uint8_t PlayerTally::count_buttons(std::uint8_t byte) {
       break;
   }
   if (buttons.join) ++f.joins;
-  // Each flag taken on its own: a copy of adjacent flags as one wider word would wait on the byte
-  // stores that made them.
-  return static_cast<std::uint8_t>((buttons.fire ? fire_held : 0) | (buttons.use ? use_held : 0) |
-                                   (buttons.weapon != 0 ? weapon_held : 0));
 }
 
 void PlayerTally::count_actions(const demo::TicActions& actions) {
@@ -118,52 +166,65 @@ void PlayerTally::count_actions(const demo::TicActions& actions) {
 
 void PlayerTally::finish() {
   for (std::size_t i = 0; i < middle; ++i) {
-    next() = Seen{};
+    marks_ <<= 8;
+    turns_and_sides_ <<= 16;
     ++pushed_;
-    judge_middle();
+    judge_middle(figures_, pushed_, marks_, turns_and_sides_);
   }
-}
-
-inline bool PlayerTally::near_sr50() const {
-  for (std::size_t place = 0; place < window_size; ++place) {
-    if (window_at(place).sr50) return true;
-  }
-  return false;
-}
-
-inline void PlayerTally::judge_middle() {
-  const Seen& now = window_at(middle);
-  if (!now.present) return;
-  const Seen& before = window_at(middle - 1);
-  const Seen& after = window_at(middle + 1);
   PlayerStatistics& f = figures_;
-
-  if (now.held != 0) {
-    const auto held = [](const Seen& seen, std::uint8_t button) {
-      return (seen.held & button) != 0;
-    };
-    for (const auto& [presses, button] :
-         {std::pair{&f.use, use_held}, std::pair{&f.fire, fire_held},
-          std::pair{&f.weapon, weapon_held}}) {
-      count_press(*presses, held(before, button), held(now, button), held(after, button));
+  f.run[0] = f.turn[0] = 0;
+  const auto row = [&](ForwardKind kind) {
+    return std::span(sides_by_forward_).subspan(kind * magnitudes, magnitudes);
+  };
+  for (std::size_t side = 1; side < magnitudes; ++side) {
+    for (std::size_t kind = still; kind <= turbo; ++kind) {
+      f.strafe[side] += row(static_cast<ForwardKind>(kind))[side];
     }
   }
+  f.moving_tics = f.tics - row(still)[0];
+  f.sr40 = row(running)[strafe_40];
+  f.sr45 =
+      std::accumulate(&row(running)[strafe_40 + 1], &row(running)[full_speed], std::uint64_t{0});
+  f.sr50 = row(running)[full_speed];
+  const auto none = [](std::span<const std::uint64_t> counts) {
+    return std::all_of(counts.begin(), counts.end(), [](std::uint64_t n) { return n == 0; });
+  };
+  f.turbo = !none(row(turbo)) || !none(std::span(f.strafe).subspan(full_speed + 1));
+  // No record strafes, or goes forward faster than walking.
+  f.stroller = none(std::span(f.strafe).subspan(1)) && row(moving)[0] == 0 &&
+               row(running)[0] == 0 && row(turbo)[0] == 0;
+}
 
-  const int turn = std::abs(now.turn);
+// The window's records before the first are empty ones, all 0: a record judged there counts
+// nothing.
+inline void PlayerTally::judge_middle(PlayerStatistics& f, std::uint64_t pushed,
+                                      std::uint64_t marks, std::uint64_t turns_and_sides) {
+  const std::uint64_t now = marks >> (8 * middle);
+  const std::uint64_t before = marks >> (8 * (middle + 1));
+  const std::uint64_t after = marks >> (8 * (middle - 1));
+
+  if (const std::uint64_t starts = now & ~before & held_buttons; starts != 0) [[unlikely]] {
+    count_press(f.use, starts, after, use_held);
+    count_press(f.fire, starts, after, fire_held);
+    count_press(f.weapon, starts, after, weapon_held);
+  }
+
+  const auto turn = static_cast<std::size_t>((turns_and_sides >> (16 * middle)) & 0xFF);
   if (turn > big_turn) {
-    const auto at = static_cast<std::size_t>(turn);
-    if (now.index >= one_tic_turns_from && before.turn == 0 && after.turn == 0) {
-      ++f.one_tic_turns[at];
+    const std::uint64_t index = pushed - middle - 1;  // the player's record number
+    const bool turning_before = (before & turning) != 0;
+    const bool turning_after = (after & turning) != 0;
+    if (index >= one_tic_turns_from && !turning_before && !turning_after) {
+      ++f.one_tic_turns[turn];
     }
-    if (now.index >= sudden_turns_from) {
-      if (before.turn == 0 && after.turn != 0) ++f.sudden_turn_starts[at];
-      if (before.turn != 0 && after.turn == 0) ++f.sudden_turn_ends[at];
+    if (index >= sudden_turns_from) {
+      if (!turning_before && turning_after) ++f.sudden_turn_starts[turn];
+      if (turning_before && !turning_after) ++f.sudden_turn_ends[turn];
     }
   }
 
-  const int side = std::abs(now.side);
-  if (std::abs(now.forward) == full_speed && side != 0 && side != strafe_40 && side != full_speed &&
-      near_sr50()) {
+  if ((now & odd_strafe_run) != 0 && (marks & sr50_window) != 0) [[unlikely]] {
+    const auto side = static_cast<int>(turns_and_sides >> (16 * middle + 8));
     ++f.bad_straferun[static_cast<std::size_t>(side)];
     f.bad_straferun_cost +=
         1 - std::sqrt(double(full_speed * full_speed + side * side)) / sr50_length;

@@ -92,44 +92,35 @@ class PlayerTally {
   // copied (seven tables of 129 counts).
   PlayerTally(PlayerStatistics& figures, std::uint8_t player, bool boom_weapons);
 
-  void add(const demo::TicRecord& record);
+  void add(const demo::TicRecord& record) { add_every({&record, 1}, 0, 1); }
+  // The records at first, first + stride and so on: this player's, of whole tics' records.
+  void add_every(std::span<const demo::TicRecord> records, std::size_t first, std::size_t stride);
   // Judges the records still waiting for the tics after them: the figures are then complete.
   void finish();
 
  private:
-  struct Seen {
-    bool present = false;
-    std::uint64_t index = 0;  // the player's record number, from 0
-    int forward = 0;
-    int side = 0;
-    int turn = 0;
-    bool sr50 = false;
-    std::uint8_t held = 0;  // the buttons held: fire_held, use_held, weapon_held
-  };
-  static constexpr std::uint8_t fire_held = 0x01;
-  static constexpr std::uint8_t use_held = 0x02;
-  static constexpr std::uint8_t weapon_held = 0x04;
-  static constexpr std::size_t window_size = 7;
+  // The kinds of |forward| that the figures of moving tell apart: 0, walking (1..25), 26..49,
+  // running (50) and turbo (above 50).
+  static constexpr std::size_t forward_kinds = 5;
   static constexpr std::size_t middle = 3;
-  // The window lives in a ring a power of two long: a record is written once, in its place.
-  static constexpr std::size_t ring_size = 8;
 
-  // The window's record at place: 0 the oldest, window_size - 1 the newest.
-  const Seen& window_at(std::size_t place) const {
-    return ring_[(pushed_ + place - window_size) % ring_size];
-  }
-  // The place of the next record, which takes the window's oldest out of it.
-  Seen& next() { return ring_[pushed_ % ring_size]; }
-  // Counts the special tics and joins of a buttons byte; gives the buttons held as bits.
-  std::uint8_t count_buttons(std::uint8_t byte);
+  // Counts the special tics and joins of a buttons byte that has bit 6 or 7.
+  void count_special_buttons(std::uint8_t byte);
   void count_actions(const demo::TicActions& actions);
-  // Whether a record of the window is SR50.
-  bool near_sr50() const;
-  void judge_middle();
+  // Judges the window's middle record into f, pushed records having been put in the window.
+  static void judge_middle(PlayerStatistics& f, std::uint64_t pushed, std::uint64_t marks,
+                           std::uint64_t turns_and_sides);
 
   bool boom_weapons_;
-  std::array<Seen, ring_size> ring_{};
+  // The window as it moves, the newest record in the low bits: a byte of marks a record (the
+  // buttons held, turning, a strafe-run that may be a bad one, SR50), and 16 bits of |turn| and
+  // |side| a record for the last four. The records before the first are all 0.
+  std::uint64_t marks_ = 0;
+  std::uint64_t turns_and_sides_ = 0;
   std::uint64_t pushed_ = 0;  // records put in the window, the empty ones after the last included
+  // How many records had each |side| with each kind of |forward|: the moving tics, the SR
+  // figures, the strafe table, turbo and the stroller all come from it at the end.
+  std::array<std::uint64_t, forward_kinds * magnitudes> sides_by_forward_{};
   PlayerStatistics& figures_;
 };
 
