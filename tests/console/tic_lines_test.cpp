@@ -77,5 +77,29 @@ TEST(TicLines, EveryRecordOfTheFileInFileOrder) {
   EXPECT_EQ(end.marker, demo.size() - 1);
 }
 
+// The printer counts the tic's digits up from one line to the next: across a carry, a field that
+// widens, a tic repeated for the next player and tics that jump, its lines are tic_line's.
+TEST(TicLines, ThePrintersTicFieldFollowsEveryRecordsTic) {
+  demo::TicLayout layout;
+  std::vector<demo::TicRecord> records;
+  std::string expected;
+  for (const std::uint64_t tic :
+       std::initializer_list<std::uint64_t>{0, 1, 1, 8, 9, 10, 98, 99, 100, 108, 109, 999998,
+                                            999999, 1000000, 1999999, 5, 1ull << 40}) {
+    demo::TicRecord r = record(-3, 40, 7, 7 * 256, 0x01);
+    r.tic = tic;
+    records.push_back(r);
+    expected += tic_line(r, layout) + "\n";
+  }
+  StringSink sink;
+  {
+    ConsoleWriter writer(Destination::stream, 80, sink);
+    TicLinePrinter printer(writer);
+    printer.begin(layout);
+    printer.tics(records);
+  }
+  EXPECT_EQ(sink.text, crlf(expected));
+}
+
 }  // namespace
 }  // namespace veldrix::console
