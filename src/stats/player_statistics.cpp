@@ -25,42 +25,52 @@ constexpr std::uint8_t special_tic = 0x80;
 constexpr std::uint8_t special_buttons = special_tic | 0x40;  // and a join's bit
 
 // A record's marks: the buttons held as the low bits of a buttons byte without the special bit
-// (fire, use, a weapon change), then turning, a strafe-run with a side other than 0, 40 and 50,
-// and SR50.
+// (fire, use, a weapon change), then turning, SR50, and what makes the record worth judging: a
+// press started, a turn above big_turn, a strafe-run with a side other than 0, 40 and 50.
 constexpr std::uint32_t fire_held = 0x01;
 constexpr std::uint32_t use_held = 0x02;
 constexpr std::uint32_t weapon_held = 0x04;
 constexpr std::uint32_t held_buttons = fire_held | use_held | weapon_held;
 constexpr std::uint32_t turning = 0x08;
-constexpr std::uint32_t odd_strafe_run = 0x10;
-constexpr std::uint32_t sr50_mark = 0x20;
+constexpr std::uint32_t sr50_mark = 0x10;
+constexpr std::uint32_t press_start = 0x20;
+constexpr std::uint32_t sharp_turn = 0x40;
+constexpr std::uint32_t odd_strafe_run = 0x80;
+constexpr std::uint32_t to_judge = press_start | sharp_turn | odd_strafe_run;
 // The SR50 marks of the window's seven records.
-constexpr std::uint64_t sr50_window = 0x0020202020202020;
+constexpr std::uint64_t sr50_window = 0x0010101010101010;
+
+constexpr std::size_t byte_values = 256;
+
+int magnitude(std::uint8_t byte) {
+  return std::abs(int{static_cast<std::int8_t>(byte)});
+}
 
 enum ForwardKind : std::size_t { still, walking, moving, running, turbo };
 
-// Each |forward|'s row of the sides counted by forward.
-constexpr std::array<std::uint16_t, magnitudes> forward_rows = [] {
-  std::array<std::uint16_t, magnitudes> rows{};
-  for (int forward = 0; forward < int{magnitudes}; ++forward) {
+// Each forward byte's row of the sides counted by forward.
+constexpr std::array<std::uint16_t, byte_values> forward_rows = [] {
+  std::array<std::uint16_t, byte_values> rows{};
+  for (std::size_t byte = 0; byte < byte_values; ++byte) {
+    const int forward = byte < 128 ? int(byte) : 256 - int(byte);
     const ForwardKind kind = forward == 0                  ? still
                              : forward <= stroller_forward ? walking
                              : forward < full_speed        ? moving
                              : forward == full_speed       ? running
                                                            : turbo;
-    rows[static_cast<std::size_t>(forward)] = static_cast<std::uint16_t>(kind * magnitudes);
+    rows[byte] = static_cast<std::uint16_t>(kind * byte_values);
   }
   return rows;
 }();
 
 // The marks a place of the sides counted by forward gives: SR50 and an odd strafe-run.
-constexpr std::array<std::uint8_t, 5 * magnitudes> place_marks = [] {
-  std::array<std::uint8_t, 5 * magnitudes> marks{};
-  for (int side = 1; side < int{magnitudes}; ++side) {
-    marks[running * magnitudes + static_cast<std::size_t>(side)] = side == full_speed ? sr50_mark
-                                                                   : side == strafe_40
-                                                                       ? 0
-                                                                       : odd_strafe_run;
+constexpr std::array<std::uint8_t, 5 * byte_values> place_marks = [] {
+  std::array<std::uint8_t, 5 * byte_values> marks{};
+  for (std::size_t byte = 1; byte < byte_values; ++byte) {
+    const int side = byte < 128 ? int(byte) : 256 - int(byte);
+    marks[running * byte_values + byte] = side == full_speed  ? sr50_mark
+                                          : side == strafe_40 ? 0
+                                                              : odd_strafe_run;
   }
   return marks;
 }();
@@ -87,7 +97,17 @@ PlayerTally::PlayerTally(PlayerStatistics& figures, std::uint8_t player, bool bo
 
 void PlayerTally::add_every(std::span<const demo::TicRecord> records, std::size_t first,
                             std::size_t stride) {
+  if (stride == 1) return add_records<1>(records, first, 1);
+  add_records<0>(records, first, stride);
+}
+
+template <std::size_t fixed_stride>
+void PlayerTally::add_records(std::span<const demo::TicRecord> records, std::size_t first,
+                              std::size_t stride) {
+  if constexpr (fixed_stride != 0) stride = fixed_stride;
   PlayerStatistics& f = figures_;
+  std::uint64_t* const forwards = forwards_.data();
+  std::uint64_t* const turns = turns_.data();
   std::uint64_t* const sides = sides_by_forward_.data();
   // The window and the counts of every record are kept here, where no store to the tables can
   // change them, and put back at the end.
@@ -98,32 +118,34 @@ void PlayerTally::add_every(std::span<const demo::TicRecord> records, std::size_
   const demo::TicRecord* const end = records.data() + records.size();
   for (const demo::TicRecord* next = records.data() + first; next < end; next += stride) {
     const demo::TicRecord& record = *next;
-    const auto forward = static_cast<std::size_t>(std::abs(int{record.forward}));
-    const auto side = static_cast<std::size_t>(std::abs(int{record.side}));
-    const auto turn = static_cast<std::size_t>(std::abs(int{record.turn}));
+    const auto forward = static_cast<std::uint8_t>(record.forward);
+    const auto side = static_cast<std::uint8_t>(record.side);
+    const auto turn = static_cast<std::uint8_t>(record.turn);
     const std::size_t place = forward_rows[forward] + side;
 
     // Most records press no button and carry no action: they need neither decoded.
-    std::uint32_t mark = record.buttons & held_buttons;
+    std::uint32_t held = record.buttons & held_buttons;
     if ((record.buttons & special_buttons) != 0) [[unlikely]] {
       count_special_buttons(record.buttons);
-      if ((record.buttons & special_tic) != 0) mark = 0;
+      if ((record.buttons & special_tic) != 0) held = 0;
     }
     if (record.actions.bits != 0) [[unlikely]]
       count_actions(record.actions);
-    mark |= place_marks[place] | (turn != 0 ? turning : 0);
+    const std::uint32_t mark =
+        held | place_marks[place] | (turn != 0 ? turning : 0) |
+        ((held & ~static_cast<std::uint32_t>(marks)) != 0 ? press_start : 0) |
+        (static_cast<std::uint8_t>(turn + big_turn) > 2 * big_turn ? sharp_turn : 0);
 
-    // Magnitude 0 is counted too, and taken out at the end.
-    ++f.run[forward];
-    ++f.turn[turn];
+    ++forwards[forward];
+    ++turns[turn];
     ++sides[place];
     // A 180-degree turn is a turn byte of -128: 0 in its low seven bits too.
-    sr50_on_turns += (mark & sr50_mark) != 0 && (record.turn & 0x7F) != 0 ? 1 : 0;
+    sr50_on_turns += (mark & sr50_mark) != 0 && (turn & 0x7F) != 0 ? 1 : 0;
 
     marks = marks << 8 | mark;
-    turns_and_sides = turns_and_sides << 16 | side << 8 | turn;
+    turns_and_sides = turns_and_sides << 16 | std::uint64_t{side} << 8 | turn;
     ++pushed;
-    judge_middle(f, pushed, marks, turns_and_sides);
+    if (((marks >> (8 * middle)) & to_judge) != 0) judge_middle(f, pushed, marks, turns_and_sides);
   }
   f.tics += pushed - pushed_;
   f.sr50_on_turns += sr50_on_turns;
@@ -169,23 +191,26 @@ void PlayerTally::finish() {
     marks_ <<= 8;
     turns_and_sides_ <<= 16;
     ++pushed_;
-    judge_middle(figures_, pushed_, marks_, turns_and_sides_);
-  }
-  PlayerStatistics& f = figures_;
-  f.run[0] = f.turn[0] = 0;
-  const auto row = [&](ForwardKind kind) {
-    return std::span(sides_by_forward_).subspan(kind * magnitudes, magnitudes);
-  };
-  for (std::size_t side = 1; side < magnitudes; ++side) {
-    for (std::size_t kind = still; kind <= turbo; ++kind) {
-      f.strafe[side] += row(static_cast<ForwardKind>(kind))[side];
+    if (((marks_ >> (8 * middle)) & to_judge) != 0) {
+      judge_middle(figures_, pushed_, marks_, turns_and_sides_);
     }
   }
+  PlayerStatistics& f = figures_;
+  add_magnitudes(f.run, forwards_);
+  add_magnitudes(f.turn, turns_);
+  const auto row = [&](ForwardKind kind) {
+    return std::span(sides_by_forward_).subspan(kind * byte_values, byte_values);
+  };
+  for (std::size_t kind = still; kind <= turbo; ++kind) {
+    add_magnitudes(f.strafe, row(static_cast<ForwardKind>(kind)));
+  }
+  MagnitudeTable running_sides{};
+  add_magnitudes(running_sides, row(running));
   f.moving_tics = f.tics - row(still)[0];
-  f.sr40 = row(running)[strafe_40];
+  f.sr40 = running_sides[strafe_40];
   f.sr45 =
-      std::accumulate(&row(running)[strafe_40 + 1], &row(running)[full_speed], std::uint64_t{0});
-  f.sr50 = row(running)[full_speed];
+      std::accumulate(&running_sides[strafe_40 + 1], &running_sides[full_speed], std::uint64_t{0});
+  f.sr50 = running_sides[full_speed];
   const auto none = [](std::span<const std::uint64_t> counts) {
     return std::all_of(counts.begin(), counts.end(), [](std::uint64_t n) { return n == 0; });
   };
@@ -195,22 +220,31 @@ void PlayerTally::finish() {
                row(running)[0] == 0 && row(turbo)[0] == 0;
 }
 
-// The window's records before the first are empty ones, all 0: a record judged there counts
-// nothing.
-inline void PlayerTally::judge_middle(PlayerStatistics& f, std::uint64_t pushed,
-                                      std::uint64_t marks, std::uint64_t turns_and_sides) {
+void PlayerTally::add_magnitudes(MagnitudeTable& table, std::span<const std::uint64_t> by_byte) {
+  // Byte 0 is magnitude 0, never counted; byte 128 is -128.
+  for (std::size_t m = 1; m < magnitudes - 1; ++m)
+    table[m] += by_byte[m] + by_byte[byte_values - m];
+  table[magnitudes - 1] += by_byte[magnitudes - 1];
+}
+
+// Judges the middle record of a window whose middle is worth judging. The window's records
+// before the first are empty ones, all 0.
+void PlayerTally::judge_middle(PlayerStatistics& f, std::uint64_t pushed, std::uint64_t marks,
+                               std::uint64_t turns_and_sides) {
   const std::uint64_t now = marks >> (8 * middle);
   const std::uint64_t before = marks >> (8 * (middle + 1));
   const std::uint64_t after = marks >> (8 * (middle - 1));
 
-  if (const std::uint64_t starts = now & ~before & held_buttons; starts != 0) [[unlikely]] {
+  if ((now & press_start) != 0) {
+    const std::uint64_t starts = now & ~before & held_buttons;
     count_press(f.use, starts, after, use_held);
     count_press(f.fire, starts, after, fire_held);
     count_press(f.weapon, starts, after, weapon_held);
   }
 
-  const auto turn = static_cast<std::size_t>((turns_and_sides >> (16 * middle)) & 0xFF);
-  if (turn > big_turn) {
+  if ((now & sharp_turn) != 0) {
+    const auto turn = static_cast<std::size_t>(
+        magnitude(static_cast<std::uint8_t>(turns_and_sides >> (16 * middle))));
     const std::uint64_t index = pushed - middle - 1;  // the player's record number
     const bool turning_before = (before & turning) != 0;
     const bool turning_after = (after & turning) != 0;
@@ -223,8 +257,8 @@ inline void PlayerTally::judge_middle(PlayerStatistics& f, std::uint64_t pushed,
     }
   }
 
-  if ((now & odd_strafe_run) != 0 && (marks & sr50_window) != 0) [[unlikely]] {
-    const auto side = static_cast<int>(turns_and_sides >> (16 * middle + 8));
+  if ((now & odd_strafe_run) != 0 && (marks & sr50_window) != 0) {
+    const int side = magnitude(static_cast<std::uint8_t>(turns_and_sides >> (16 * middle + 8)));
     ++f.bad_straferun[static_cast<std::size_t>(side)];
     f.bad_straferun_cost +=
         1 - std::sqrt(double(full_speed * full_speed + side * side)) / sr50_length;

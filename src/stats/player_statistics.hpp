@@ -102,25 +102,34 @@ class PlayerTally {
   // The kinds of |forward| that the figures of moving tell apart: 0, walking (1..25), 26..49,
   // running (50) and turbo (above 50).
   static constexpr std::size_t forward_kinds = 5;
+  static constexpr std::size_t byte_values = 256;
   static constexpr std::size_t middle = 3;
 
+  // The records at first, first + stride and so on, stride being fixed_stride unless that is 0.
+  template <std::size_t fixed_stride>
+  void add_records(std::span<const demo::TicRecord> records, std::size_t first, std::size_t stride);
   // Counts the special tics and joins of a buttons byte that has bit 6 or 7.
   void count_special_buttons(std::uint8_t byte);
   void count_actions(const demo::TicActions& actions);
   // Judges the window's middle record into f, pushed records having been put in the window.
   static void judge_middle(PlayerStatistics& f, std::uint64_t pushed, std::uint64_t marks,
                            std::uint64_t turns_and_sides);
+  // The counts by byte value of a signed byte, as counts by magnitude.
+  static void add_magnitudes(MagnitudeTable& table, std::span<const std::uint64_t> by_byte);
 
   bool boom_weapons_;
   // The window as it moves, the newest record in the low bits: a byte of marks a record (the
-  // buttons held, turning, a strafe-run that may be a bad one, SR50), and 16 bits of |turn| and
-  // |side| a record for the last four. The records before the first are all 0.
+  // buttons held, turning, SR50, and what makes it worth judging), and the turn and side bytes
+  // of the last four. The records before the first are all 0.
   std::uint64_t marks_ = 0;
   std::uint64_t turns_and_sides_ = 0;
   std::uint64_t pushed_ = 0;  // records put in the window, the empty ones after the last included
-  // How many records had each |side| with each kind of |forward|: the moving tics, the SR
-  // figures, the strafe table, turbo and the stroller all come from it at the end.
-  std::array<std::uint64_t, forward_kinds * magnitudes> sides_by_forward_{};
+  // The records by forward byte and by turn byte, and by side byte for each kind of |forward|:
+  // the tables of forward, turn and side, the moving tics, the SR figures, turbo and the stroller
+  // come from them at the end.
+  std::array<std::uint64_t, byte_values> forwards_{};
+  std::array<std::uint64_t, byte_values> turns_{};
+  std::array<std::uint64_t, forward_kinds * byte_values> sides_by_forward_{};
   PlayerStatistics& figures_;
 };
 
