@@ -193,18 +193,18 @@ void TicLinePrinter::print_title() {
   title_.clear();
 }
 
-void TicLinePrinter::tics(std::span<const demo::TicRecord> records) {
+void TicLinePrinter::tics(const demo::TicBatch& batch) {
   // The lines are made in one buffer and printed a buffer at a time.
   std::array<char, 16 * 1024> lines;
   char* out = lines.data();
   char* const full = lines.data() + lines.size() - longest_line;
-  for (const demo::TicRecord& record : records) {
+  batch.for_each([&](const demo::TicRecord& record) {
     out = put_line(out, tic_text(record.tic), record, layout_);
     if (out > full) {
       console_.print_lines({lines.data(), static_cast<std::size_t>(out - lines.data())});
       out = lines.data();
     }
-  }
+  });
   console_.print_lines({lines.data(), static_cast<std::size_t>(out - lines.data())});
 }
 

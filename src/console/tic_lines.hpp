@@ -36,7 +36,7 @@ class TicLinePrinter final : public demo::TicSink {
   TicLinePrinter& operator=(const TicLinePrinter&) = delete;
 
   void begin(const demo::TicLayout& layout) override;
-  void tics(std::span<const demo::TicRecord> records) override;
+  void tics(const demo::TicBatch& batch) override;
   void print_title();
 
  private:

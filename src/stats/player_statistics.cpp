@@ -95,63 +95,57 @@ PlayerTally::PlayerTally(PlayerStatistics& figures, std::uint8_t player, bool bo
   figures_.player = player;
 }
 
-void PlayerTally::add_every(std::span<const demo::TicRecord> records, std::size_t first,
-                            std::size_t stride) {
-  if (stride == 1) return add_records<1>(records, first, 1);
-  add_records<0>(records, first, stride);
+void PlayerTally::add(const demo::TicRecord& record) {
+  Window w = window();
+  push(record, w);
+  keep(w);
 }
 
-template <std::size_t fixed_stride>
-void PlayerTally::add_records(std::span<const demo::TicRecord> records, std::size_t first,
-                              std::size_t stride) {
-  if constexpr (fixed_stride != 0) stride = fixed_stride;
-  PlayerStatistics& f = figures_;
-  std::uint64_t* const forwards = forwards_.data();
-  std::uint64_t* const turns = turns_.data();
-  std::uint64_t* const sides = sides_by_forward_.data();
-  // The window and the counts of every record are kept here, where no store to the tables can
-  // change them, and put back at the end.
-  std::uint64_t pushed = pushed_;
-  std::uint64_t marks = marks_;
-  std::uint64_t turns_and_sides = turns_and_sides_;
-  std::uint64_t sr50_on_turns = 0;
-  const demo::TicRecord* const end = records.data() + records.size();
-  for (const demo::TicRecord* next = records.data() + first; next < end; next += stride) {
-    const demo::TicRecord& record = *next;
-    const auto forward = static_cast<std::uint8_t>(record.forward);
-    const auto side = static_cast<std::uint8_t>(record.side);
-    const auto turn = static_cast<std::uint8_t>(record.turn);
-    const std::size_t place = forward_rows[forward] + side;
+void PlayerTally::add_tics(const demo::TicBatch& batch, std::size_t index) {
+  Window w = window();
+  batch.for_each_of(index, [&](const demo::TicRecord& record) { push(record, w); });
+  keep(w);
+}
 
-    // Most records press no button and carry no action: they need neither decoded.
-    std::uint32_t held = record.buttons & held_buttons;
-    if ((record.buttons & special_buttons) != 0) [[unlikely]] {
-      count_special_buttons(record.buttons);
-      if ((record.buttons & special_tic) != 0) held = 0;
-    }
-    if (record.actions.bits != 0) [[unlikely]]
-      count_actions(record.actions);
-    const std::uint32_t mark =
-        held | place_marks[place] | (turn != 0 ? turning : 0) |
-        ((held & ~static_cast<std::uint32_t>(marks)) != 0 ? press_start : 0) |
-        (static_cast<std::uint8_t>(turn + big_turn) > 2 * big_turn ? sharp_turn : 0);
+void PlayerTally::keep(const Window& w) {
+  figures_.tics += w.pushed - pushed_;
+  figures_.sr50_on_turns += w.sr50_on_turns;
+  pushed_ = w.pushed;
+  marks_ = w.marks;
+  turns_and_sides_ = w.turns_and_sides;
+}
 
-    ++forwards[forward];
-    ++turns[turn];
-    ++sides[place];
-    // A 180-degree turn is a turn byte of -128: 0 in its low seven bits too.
-    sr50_on_turns += (mark & sr50_mark) != 0 && (turn & 0x7F) != 0 ? 1 : 0;
+[[gnu::always_inline]] inline void PlayerTally::push(const demo::TicRecord& record, Window& w) {
+  const auto forward = static_cast<std::uint8_t>(record.forward);
+  const auto side = static_cast<std::uint8_t>(record.side);
+  const auto turn = static_cast<std::uint8_t>(record.turn);
+  const std::size_t place = forward_rows[forward] + side;
 
-    marks = marks << 8 | mark;
-    turns_and_sides = turns_and_sides << 16 | std::uint64_t{side} << 8 | turn;
-    ++pushed;
-    if (((marks >> (8 * middle)) & to_judge) != 0) judge_middle(f, pushed, marks, turns_and_sides);
+  // Most records press no button and carry no action: they need neither decoded.
+  std::uint32_t held = record.buttons & held_buttons;
+  if ((record.buttons & special_buttons) != 0) [[unlikely]] {
+    count_special_buttons(record.buttons);
+    if ((record.buttons & special_tic) != 0) held = 0;
   }
-  f.tics += pushed - pushed_;
-  f.sr50_on_turns += sr50_on_turns;
-  pushed_ = pushed;
-  marks_ = marks;
-  turns_and_sides_ = turns_and_sides;
+  if (record.actions.bits != 0) [[unlikely]]
+    count_actions(record.actions);
+  const std::uint32_t mark =
+      held | place_marks[place] | (turn != 0 ? turning : 0) |
+      ((held & ~static_cast<std::uint32_t>(w.marks)) != 0 ? press_start : 0) |
+      (static_cast<std::uint8_t>(turn + big_turn) > 2 * big_turn ? sharp_turn : 0);
+
+  ++forwards_[forward];
+  ++turns_[turn];
+  ++sides_by_forward_[place];
+  // A 180-degree turn is a turn byte of -128: 0 in its low seven bits too.
+  w.sr50_on_turns += (mark & sr50_mark) != 0 && (turn & 0x7F) != 0 ? 1 : 0;
+
+  w.marks = w.marks << 8 | mark;
+  w.turns_and_sides = w.turns_and_sides << 16 | std::uint64_t{side} << 8 | turn;
+  ++w.pushed;
+  if (((w.marks >> (8 * middle)) & to_judge) != 0) {
+    judge_middle(figures_, w.pushed, w.marks, w.turns_and_sides);
+  }
 }
 
 void PlayerTally::count_special_buttons(std::uint8_t byte) {

@@ -92,9 +92,9 @@ class PlayerTally {
   // copied (seven tables of 129 counts).
   PlayerTally(PlayerStatistics& figures, std::uint8_t player, bool boom_weapons);
 
-  void add(const demo::TicRecord& record) { add_every({&record, 1}, 0, 1); }
-  // The records at first, first + stride and so on: this player's, of whole tics' records.
-  void add_every(std::span<const demo::TicRecord> records, std::size_t first, std::size_t stride);
+  void add(const demo::TicRecord& record);
+  // The records of the present player at index of every tic of batch: this player's.
+  void add_tics(const demo::TicBatch& batch, std::size_t index);
   // Judges the records still waiting for the tics after them: the figures are then complete.
   void finish();
 
@@ -105,9 +105,17 @@ class PlayerTally {
   static constexpr std::size_t byte_values = 256;
   static constexpr std::size_t middle = 3;
 
-  // The records at first, first + stride and so on, stride being fixed_stride unless that is 0.
-  template <std::size_t fixed_stride>
-  void add_records(std::span<const demo::TicRecord> records, std::size_t first, std::size_t stride);
+  // What the window holds and what is counted of every record, kept out of the tables' way while
+  // records are added.
+  struct Window {
+    std::uint64_t pushed;
+    std::uint64_t marks;
+    std::uint64_t turns_and_sides;
+    std::uint64_t sr50_on_turns;
+  };
+  Window window() const { return {pushed_, marks_, turns_and_sides_, 0}; }
+  void keep(const Window& window);
+  void push(const demo::TicRecord& record, Window& window);
   // Counts the special tics and joins of a buttons byte that has bit 6 or 7.
   void count_special_buttons(std::uint8_t byte);
   void count_actions(const demo::TicActions& actions);

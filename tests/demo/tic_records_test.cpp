@@ -33,8 +33,8 @@ Read read_all(const Bytes& demo, std::optional<std::uint64_t> unreadable = std::
   Read read;
   struct Collector final : TicSink {
     explicit Collector(std::vector<TicRecord>& r) : records(r) {}
-    void tics(std::span<const TicRecord> batch) override {
-      records.insert(records.end(), batch.begin(), batch.end());
+    void tics(const TicBatch& batch) override {
+      batch.for_each([&](const TicRecord& record) { records.push_back(record); });
     }
     std::vector<TicRecord>& records;
   } collector(read.records);
