@@ -94,14 +94,19 @@ class TicBatch {
   // Calls visit with every record, in file order.
   template <typename Visit>
   void for_each(Visit&& visit) const {
+    // The batch's fields are copied, so that no store of visit's can be taken to change them.
+    const std::uint8_t* p = bytes_;
+    const std::size_t tics = tics_;
+    const std::uint64_t first_tic = first_tic_;
+    const std::size_t players = players_;
+    const std::uint8_t* const slots = slots_;
     dispatch([&]<bool longtics, bool action_bytes>() {
-      const std::uint8_t* p = bytes_;
-      for (std::size_t tic = 0; tic < tics_; ++tic) {
-        for (std::size_t i = 0; i < players_; ++i) {
+      for (std::size_t tic = 0; tic < tics; ++tic) {
+        for (std::size_t i = 0; i < players; ++i) {
           TicRecord record;
           p += decode<longtics, action_bytes>(p, record);
-          record.tic = first_tic_ + tic;
-          record.player = slots_[i];
+          record.tic = first_tic + tic;
+          record.player = slots[i];
           visit(record);
         }
       }
@@ -111,27 +116,31 @@ class TicBatch {
   // Calls visit with the records of the present player at index (0 the first), in file order.
   template <typename Visit>
   void for_each_of(std::size_t index, Visit&& visit) const {
+    const std::uint8_t* p = bytes_;
+    const std::size_t tics = tics_;
+    const std::uint64_t first_tic = first_tic_;
+    const std::size_t players = players_;
+    const std::uint8_t slot = slots_[index];
     dispatch([&]<bool longtics, bool action_bytes>() {
-      const std::uint8_t* p = bytes_;
       if constexpr (!action_bytes) {
         constexpr std::size_t size = longtics ? short_record + 1 : short_record;
-        const std::size_t tic_size = size * players_;
+        const std::size_t tic_size = size * players;
         p += index * size;
-        for (std::size_t tic = 0; tic < tics_; ++tic, p += tic_size) {
+        for (std::size_t tic = 0; tic < tics; ++tic, p += tic_size) {
           TicRecord record;
           decode<longtics, false>(p, record);
-          record.tic = first_tic_ + tic;
-          record.player = slots_[index];
+          record.tic = first_tic + tic;
+          record.player = slot;
           visit(record);
         }
       } else {
-        for (std::size_t tic = 0; tic < tics_; ++tic) {
-          for (std::size_t i = 0; i < players_; ++i) {
+        for (std::size_t tic = 0; tic < tics; ++tic) {
+          for (std::size_t i = 0; i < players; ++i) {
             TicRecord record;
             p += decode<longtics, true>(p, record);
             if (i != index) continue;
-            record.tic = first_tic_ + tic;
-            record.player = slots_[i];
+            record.tic = first_tic + tic;
+            record.player = slot;
             visit(record);
           }
         }

@@ -31,14 +31,14 @@ constexpr std::uint32_t fire_held = 0x01;
 constexpr std::uint32_t use_held = 0x02;
 constexpr std::uint32_t weapon_held = 0x04;
 constexpr std::uint32_t held_buttons = fire_held | use_held | weapon_held;
-constexpr std::uint32_t turning = 0x08;
-constexpr std::uint32_t sr50_mark = 0x10;
-constexpr std::uint32_t press_start = 0x20;
+constexpr std::uint32_t press_start = 0x08;  // the bit above held_buttons: a carry shows it
+constexpr std::uint32_t turning = 0x10;
+constexpr std::uint32_t sr50_mark = 0x20;
 constexpr std::uint32_t sharp_turn = 0x40;
 constexpr std::uint32_t odd_strafe_run = 0x80;
 constexpr std::uint32_t to_judge = press_start | sharp_turn | odd_strafe_run;
 // The SR50 marks of the window's seven records.
-constexpr std::uint64_t sr50_window = 0x0010101010101010;
+constexpr std::uint64_t sr50_window = 0x0020202020202020;
 
 constexpr std::size_t byte_values = 256;
 
@@ -75,6 +75,16 @@ constexpr std::array<std::uint8_t, 5 * byte_values> place_marks = [] {
   return marks;
 }();
 
+// The marks a turn byte gives: turning, and turning by more than big_turn.
+constexpr std::array<std::uint8_t, byte_values> turn_marks = [] {
+  std::array<std::uint8_t, byte_values> marks{};
+  for (std::size_t byte = 1; byte < byte_values; ++byte) {
+    const int turn = byte < 128 ? int(byte) : 256 - int(byte);
+    marks[byte] = static_cast<std::uint8_t>(turning | (turn > big_turn ? sharp_turn : 0));
+  }
+  return marks;
+}();
+
 // A press starts where the button is held and was not on the tic before.
 void count_press(Presses& presses, std::uint64_t starts, std::uint64_t after,
                  std::uint32_t button) {
@@ -98,19 +108,19 @@ PlayerTally::PlayerTally(PlayerStatistics& figures, std::uint8_t player, bool bo
 void PlayerTally::add(const demo::TicRecord& record) {
   Window w = window();
   push(record, w);
-  keep(w);
+  keep(w, 1);
 }
 
 void PlayerTally::add_tics(const demo::TicBatch& batch, std::size_t index) {
   Window w = window();
   batch.for_each_of(index, [&](const demo::TicRecord& record) { push(record, w); });
-  keep(w);
+  keep(w, batch.tics());
 }
 
-void PlayerTally::keep(const Window& w) {
-  figures_.tics += w.pushed - pushed_;
+void PlayerTally::keep(const Window& w, std::uint64_t records) {
+  figures_.tics += records;
+  pushed_ += records;
   figures_.sr50_on_turns += w.sr50_on_turns;
-  pushed_ = w.pushed;
   marks_ = w.marks;
   turns_and_sides_ = w.turns_and_sides;
 }
@@ -129,10 +139,9 @@ void PlayerTally::keep(const Window& w) {
   }
   if (record.actions.bits != 0) [[unlikely]]
     count_actions(record.actions);
-  const std::uint32_t mark =
-      held | place_marks[place] | (turn != 0 ? turning : 0) |
-      ((held & ~static_cast<std::uint32_t>(w.marks)) != 0 ? press_start : 0) |
-      (static_cast<std::uint8_t>(turn + big_turn) > 2 * big_turn ? sharp_turn : 0);
+  // The buttons held now and not on the record before, plus 7, reach press_start if any.
+  const std::uint32_t mark = held | place_marks[place] | turn_marks[turn] |
+                             (((held & ~static_cast<std::uint32_t>(w.marks)) + 7) & press_start);
 
   ++forwards_[forward];
   ++turns_[turn];
@@ -142,9 +151,9 @@ void PlayerTally::keep(const Window& w) {
 
   w.marks = w.marks << 8 | mark;
   w.turns_and_sides = w.turns_and_sides << 16 | std::uint64_t{side} << 8 | turn;
-  ++w.pushed;
+  // A player has a record in every tic: the tic is the record's number.
   if (((w.marks >> (8 * middle)) & to_judge) != 0) {
-    judge_middle(figures_, w.pushed, w.marks, w.turns_and_sides);
+    judge_middle(figures_, record.tic + 1, w.marks, w.turns_and_sides);
   }
 }
 

@@ -108,13 +108,13 @@ class PlayerTally {
   // What the window holds and what is counted of every record, kept out of the tables' way while
   // records are added.
   struct Window {
-    std::uint64_t pushed;
     std::uint64_t marks;
     std::uint64_t turns_and_sides;
     std::uint64_t sr50_on_turns;
   };
-  Window window() const { return {pushed_, marks_, turns_and_sides_, 0}; }
-  void keep(const Window& window);
+  Window window() const { return {marks_, turns_and_sides_, 0}; }
+  // Keeps the window after records more records.
+  void keep(const Window& window, std::uint64_t records);
   void push(const demo::TicRecord& record, Window& window);
   // Counts the special tics and joins of a buttons byte that has bit 6 or 7.
   void count_special_buttons(std::uint8_t byte);
