@@ -124,14 +124,21 @@ class TicBatch {
     dispatch([&]<bool longtics, bool action_bytes>() {
       if constexpr (!action_bytes) {
         constexpr std::size_t size = longtics ? short_record + 1 : short_record;
-        const std::size_t tic_size = size * players;
-        p += index * size;
-        for (std::size_t tic = 0; tic < tics; ++tic, p += tic_size) {
-          TicRecord record;
-          decode<longtics, false>(p, record);
-          record.tic = first_tic + tic;
-          record.player = slot;
-          visit(record);
+        const auto visit_all = [&](std::size_t tic_size) {
+          p += index * size;
+          for (std::size_t tic = 0; tic < tics; ++tic, p += tic_size) {
+            TicRecord record;
+            decode<longtics, false>(p, record);
+            record.tic = first_tic + tic;
+            record.player = slot;
+            visit(record);
+          }
+        };
+        // One player is the most common, and steps by a constant.
+        if (players == 1) {
+          visit_all(size);
+        } else {
+          visit_all(size * players);
         }
       } else {
         for (std::size_t tic = 0; tic < tics; ++tic) {

@@ -85,6 +85,20 @@ constexpr std::array<std::uint8_t, byte_values> turn_marks = [] {
   return marks;
 }();
 
+// The marks of a buttons byte (the low 8 bits of the index) after a record whose buttons held were
+// those of the index's high bits: the buttons held, and a press started. A special tic holds none.
+constexpr std::array<std::uint8_t, 8 * byte_values> button_marks = [] {
+  std::array<std::uint8_t, 8 * byte_values> marks{};
+  for (std::size_t before = 0; before < 8; ++before) {
+    for (std::size_t byte = 0; byte < byte_values; ++byte) {
+      const std::uint32_t held = (byte & special_tic) != 0 ? 0 : byte & held_buttons;
+      marks[before * byte_values + byte] =
+          static_cast<std::uint8_t>(held | ((held & ~before) != 0 ? press_start : 0));
+    }
+  }
+  return marks;
+}();
+
 // A press starts where the button is held and was not on the tic before.
 void count_press(Presses& presses, std::uint64_t starts, std::uint64_t after,
                  std::uint32_t button) {
@@ -122,7 +136,6 @@ void PlayerTally::keep(const Window& w, std::uint64_t records) {
   pushed_ += records;
   figures_.sr50_on_turns += w.sr50_on_turns;
   marks_ = w.marks;
-  turns_and_sides_ = w.turns_and_sides;
 }
 
 [[gnu::always_inline]] inline void PlayerTally::push(const demo::TicRecord& record, Window& w) {
@@ -132,16 +145,12 @@ void PlayerTally::keep(const Window& w, std::uint64_t records) {
   const std::size_t place = forward_rows[forward] + side;
 
   // Most records press no button and carry no action: they need neither decoded.
-  std::uint32_t held = record.buttons & held_buttons;
-  if ((record.buttons & special_buttons) != 0) [[unlikely]] {
+  if ((record.buttons & special_buttons) != 0) [[unlikely]]
     count_special_buttons(record.buttons);
-    if ((record.buttons & special_tic) != 0) held = 0;
-  }
   if (record.actions.bits != 0) [[unlikely]]
     count_actions(record.actions);
-  // The buttons held now and not on the record before, plus 7, reach press_start if any.
-  const std::uint32_t mark = held | place_marks[place] | turn_marks[turn] |
-                             (((held & ~static_cast<std::uint32_t>(w.marks)) + 7) & press_start);
+  const std::uint32_t mark = button_marks[(w.marks & held_buttons) * byte_values + record.buttons] |
+                             place_marks[place] | turn_marks[turn];
 
   ++forwards_[forward];
   ++turns_[turn];
@@ -150,10 +159,14 @@ void PlayerTally::keep(const Window& w, std::uint64_t records) {
   w.sr50_on_turns += (mark & sr50_mark) != 0 && (turn & 0x7F) != 0 ? 1 : 0;
 
   w.marks = w.marks << 8 | mark;
-  w.turns_and_sides = w.turns_and_sides << 16 | std::uint64_t{side} << 8 | turn;
+  // Only a record to be judged for its turn or side needs them kept.
+  if ((mark & (sharp_turn | odd_strafe_run)) != 0) [[unlikely]] {
+    recent_[record.tic % recent_.size()] = static_cast<std::uint16_t>(side << 8 | turn);
+  }
   // A player has a record in every tic: the tic is the record's number.
   if (((w.marks >> (8 * middle)) & to_judge) != 0) {
-    judge_middle(figures_, record.tic + 1, w.marks, w.turns_and_sides);
+    judge_middle(figures_, record.tic - middle, w.marks,
+                 recent_[(record.tic - middle) % recent_.size()]);
   }
 }
 
@@ -192,10 +205,10 @@ void PlayerTally::count_actions(const demo::TicActions& actions) {
 void PlayerTally::finish() {
   for (std::size_t i = 0; i < middle; ++i) {
     marks_ <<= 8;
-    turns_and_sides_ <<= 16;
     ++pushed_;
     if (((marks_ >> (8 * middle)) & to_judge) != 0) {
-      judge_middle(figures_, pushed_, marks_, turns_and_sides_);
+      const std::uint64_t index = pushed_ - middle - 1;
+      judge_middle(figures_, index, marks_, recent_[index % recent_.size()]);
     }
   }
   PlayerStatistics& f = figures_;
@@ -232,8 +245,8 @@ void PlayerTally::add_magnitudes(MagnitudeTable& table, std::span<const std::uin
 
 // Judges the middle record of a window whose middle is worth judging. The window's records
 // before the first are empty ones, all 0.
-void PlayerTally::judge_middle(PlayerStatistics& f, std::uint64_t pushed, std::uint64_t marks,
-                               std::uint64_t turns_and_sides) {
+void PlayerTally::judge_middle(PlayerStatistics& f, std::uint64_t index, std::uint64_t marks,
+                               std::uint16_t side_and_turn) {
   const std::uint64_t now = marks >> (8 * middle);
   const std::uint64_t before = marks >> (8 * (middle + 1));
   const std::uint64_t after = marks >> (8 * (middle - 1));
@@ -246,9 +259,7 @@ void PlayerTally::judge_middle(PlayerStatistics& f, std::uint64_t pushed, std::u
   }
 
   if ((now & sharp_turn) != 0) {
-    const auto turn = static_cast<std::size_t>(
-        magnitude(static_cast<std::uint8_t>(turns_and_sides >> (16 * middle))));
-    const std::uint64_t index = pushed - middle - 1;  // the player's record number
+    const auto turn = static_cast<std::size_t>(magnitude(static_cast<std::uint8_t>(side_and_turn)));
     const bool turning_before = (before & turning) != 0;
     const bool turning_after = (after & turning) != 0;
     if (index >= one_tic_turns_from && !turning_before && !turning_after) {
@@ -261,7 +272,7 @@ void PlayerTally::judge_middle(PlayerStatistics& f, std::uint64_t pushed, std::u
   }
 
   if ((now & odd_strafe_run) != 0 && (marks & sr50_window) != 0) {
-    const int side = magnitude(static_cast<std::uint8_t>(turns_and_sides >> (16 * middle + 8)));
+    const int side = magnitude(static_cast<std::uint8_t>(side_and_turn >> 8));
     ++f.bad_straferun[static_cast<std::size_t>(side)];
     f.bad_straferun_cost +=
         1 - std::sqrt(double(full_speed * full_speed + side * side)) / sr50_length;

@@ -109,28 +109,29 @@ class PlayerTally {
   // records are added.
   struct Window {
     std::uint64_t marks;
-    std::uint64_t turns_and_sides;
     std::uint64_t sr50_on_turns;
   };
-  Window window() const { return {marks_, turns_and_sides_, 0}; }
+  Window window() const { return {marks_, 0}; }
   // Keeps the window after records more records.
   void keep(const Window& window, std::uint64_t records);
   void push(const demo::TicRecord& record, Window& window);
   // Counts the special tics and joins of a buttons byte that has bit 6 or 7.
   void count_special_buttons(std::uint8_t byte);
   void count_actions(const demo::TicActions& actions);
-  // Judges the window's middle record into f, pushed records having been put in the window.
-  static void judge_middle(PlayerStatistics& f, std::uint64_t pushed, std::uint64_t marks,
-                           std::uint64_t turns_and_sides);
+  // Judges the window's middle record, the player's record index, into f: side_and_turn holds
+  // its side and turn bytes.
+  static void judge_middle(PlayerStatistics& f, std::uint64_t index, std::uint64_t marks,
+                           std::uint16_t side_and_turn);
   // The counts by byte value of a signed byte, as counts by magnitude.
   static void add_magnitudes(MagnitudeTable& table, std::span<const std::uint64_t> by_byte);
 
   bool boom_weapons_;
   // The window as it moves, the newest record in the low bits: a byte of marks a record (the
-  // buttons held, turning, SR50, and what makes it worth judging), and the turn and side bytes
-  // of the last four. The records before the first are all 0.
+  // buttons held, turning, SR50, and what makes it worth judging). The records before the first
+  // are all 0.
   std::uint64_t marks_ = 0;
-  std::uint64_t turns_and_sides_ = 0;
+  // The side and turn bytes of the last records to be judged for them, by record number.
+  std::array<std::uint16_t, 4> recent_{};
   std::uint64_t pushed_ = 0;  // records put in the window, the empty ones after the last included
   // The records by forward byte and by turn byte, and by side byte for each kind of |forward|:
   // the tables of forward, turn and side, the moving tics, the SR figures, turbo and the stroller
