@@ -46,32 +46,52 @@ int magnitude(std::uint8_t byte) {
   return std::abs(int{static_cast<std::int8_t>(byte)});
 }
 
-enum ForwardKind : std::size_t { still, walking, moving, running, turbo };
-
-// Each forward byte's row of the sides counted by forward.
-constexpr std::array<std::uint16_t, byte_values> forward_rows = [] {
-  std::array<std::uint16_t, byte_values> rows{};
+// A signed byte's magnitude, by the byte.
+constexpr std::array<std::uint8_t, byte_values> magnitude_of = [] {
+  std::array<std::uint8_t, byte_values> magnitudes{};
   for (std::size_t byte = 0; byte < byte_values; ++byte) {
-    const int forward = byte < 128 ? int(byte) : 256 - int(byte);
-    const ForwardKind kind = forward == 0                  ? still
-                             : forward <= stroller_forward ? walking
-                             : forward < full_speed        ? moving
-                             : forward == full_speed       ? running
-                                                           : turbo;
-    rows[byte] = static_cast<std::uint16_t>(kind * byte_values);
+    magnitudes[byte] = static_cast<std::uint8_t>(byte < 128 ? byte : 256 - byte);
   }
-  return rows;
+  return magnitudes;
 }();
 
-// The marks a place of the sides counted by forward gives: SR50 and an odd strafe-run.
-constexpr std::array<std::uint8_t, 5 * byte_values> place_marks = [] {
-  std::array<std::uint8_t, 5 * byte_values> marks{};
-  for (std::size_t byte = 1; byte < byte_values; ++byte) {
-    const int side = byte < 128 ? int(byte) : 256 - int(byte);
-    marks[running * byte_values + byte] = side == full_speed  ? sr50_mark
-                                          : side == strafe_40 ? 0
-                                                              : odd_strafe_run;
+// What the figures of moving need of forward and side together: forward 0 or 50 or another, and
+// side 0, 40, 41..49, 50 or another; a record is counted at its pair's place.
+constexpr std::size_t still = 0, running = 1, other_forward = 2, forward_kinds = 3;
+constexpr std::size_t no_side = 0, side_40 = 1, side_45 = 2, side_50 = 3, other_side = 4,
+                      side_kinds = 5;
+
+// Each forward byte's first place, and each side byte's place after it.
+constexpr std::array<std::uint8_t, byte_values> forward_places = [] {
+  std::array<std::uint8_t, byte_values> places{};
+  for (std::size_t byte = 0; byte < byte_values; ++byte) {
+    const int forward = magnitude_of[byte];
+    places[byte] = static_cast<std::uint8_t>((forward == 0            ? still
+                                              : forward == full_speed ? running
+                                                                      : other_forward) *
+                                             side_kinds);
   }
+  return places;
+}();
+constexpr std::array<std::uint8_t, byte_values> side_places = [] {
+  std::array<std::uint8_t, byte_values> places{};
+  for (std::size_t byte = 0; byte < byte_values; ++byte) {
+    const int side = magnitude_of[byte];
+    places[byte] = static_cast<std::uint8_t>(side == 0                               ? no_side
+                                             : side == strafe_40                     ? side_40
+                                             : side < full_speed && side > strafe_40 ? side_45
+                                             : side == full_speed                    ? side_50
+                                                                                     : other_side);
+  }
+  return places;
+}();
+
+// The marks a place gives: SR50, and a strafe-run with a side other than 0, 40 and 50.
+constexpr std::array<std::uint8_t, forward_kinds* side_kinds> place_marks = [] {
+  std::array<std::uint8_t, forward_kinds * side_kinds> marks{};
+  marks[running * side_kinds + side_45] = odd_strafe_run;
+  marks[running * side_kinds + side_50] = sr50_mark;
+  marks[running * side_kinds + other_side] = odd_strafe_run;
   return marks;
 }();
 
@@ -142,7 +162,7 @@ void PlayerTally::keep(const Window& w, std::uint64_t records) {
   const auto forward = static_cast<std::uint8_t>(record.forward);
   const auto side = static_cast<std::uint8_t>(record.side);
   const auto turn = static_cast<std::uint8_t>(record.turn);
-  const std::size_t place = forward_rows[forward] + side;
+  const std::size_t place = forward_places[forward] + side_places[side];
 
   // Most records press no button and carry no action: they need neither decoded.
   if ((record.buttons & special_buttons) != 0) [[unlikely]]
@@ -152,9 +172,12 @@ void PlayerTally::keep(const Window& w, std::uint64_t records) {
   const std::uint32_t mark = button_marks[(w.marks & held_buttons) * byte_values + record.buttons] |
                              place_marks[place] | turn_marks[turn];
 
-  ++forwards_[forward];
-  ++turns_[turn];
-  ++sides_by_forward_[place];
+  // Magnitude 0 is counted too, and taken out at the end.
+  PlayerStatistics& f = figures_;
+  ++f.run[magnitude_of[forward]];
+  ++f.strafe[magnitude_of[side]];
+  ++f.turn[magnitude_of[turn]];
+  ++places_[place];
   // A 180-degree turn is a turn byte of -128: 0 in its low seven bits too.
   w.sr50_on_turns += (mark & sr50_mark) != 0 && (turn & 0x7F) != 0 ? 1 : 0;
 
@@ -212,35 +235,22 @@ void PlayerTally::finish() {
     }
   }
   PlayerStatistics& f = figures_;
-  add_magnitudes(f.run, forwards_);
-  add_magnitudes(f.turn, turns_);
-  const auto row = [&](ForwardKind kind) {
-    return std::span(sides_by_forward_).subspan(kind * byte_values, byte_values);
+  f.run[0] = f.strafe[0] = f.turn[0] = 0;
+  const auto place = [&](std::size_t forward, std::size_t side) {
+    return places_[forward * side_kinds + side];
   };
-  for (std::size_t kind = still; kind <= turbo; ++kind) {
-    add_magnitudes(f.strafe, row(static_cast<ForwardKind>(kind)));
-  }
-  MagnitudeTable running_sides{};
-  add_magnitudes(running_sides, row(running));
-  f.moving_tics = f.tics - row(still)[0];
-  f.sr40 = running_sides[strafe_40];
-  f.sr45 =
-      std::accumulate(&running_sides[strafe_40 + 1], &running_sides[full_speed], std::uint64_t{0});
-  f.sr50 = running_sides[full_speed];
+  f.moving_tics = f.tics - place(still, no_side);
+  f.sr40 = place(running, side_40);
+  f.sr45 = place(running, side_45);
+  f.sr50 = place(running, side_50);
   const auto none = [](std::span<const std::uint64_t> counts) {
     return std::all_of(counts.begin(), counts.end(), [](std::uint64_t n) { return n == 0; });
   };
-  f.turbo = !none(row(turbo)) || !none(std::span(f.strafe).subspan(full_speed + 1));
+  f.turbo = !none(std::span(f.run).subspan(full_speed + 1)) ||
+            !none(std::span(f.strafe).subspan(full_speed + 1));
   // No record strafes, or goes forward faster than walking.
-  f.stroller = none(std::span(f.strafe).subspan(1)) && row(moving)[0] == 0 &&
-               row(running)[0] == 0 && row(turbo)[0] == 0;
-}
-
-void PlayerTally::add_magnitudes(MagnitudeTable& table, std::span<const std::uint64_t> by_byte) {
-  // Byte 0 is magnitude 0, never counted; byte 128 is -128.
-  for (std::size_t m = 1; m < magnitudes - 1; ++m)
-    table[m] += by_byte[m] + by_byte[byte_values - m];
-  table[magnitudes - 1] += by_byte[magnitudes - 1];
+  f.stroller =
+      none(std::span(f.strafe).subspan(1)) && none(std::span(f.run).subspan(stroller_forward + 1));
 }
 
 // Judges the middle record of a window whose middle is worth judging. The window's records

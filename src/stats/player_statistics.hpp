@@ -99,10 +99,6 @@ class PlayerTally {
   void finish();
 
  private:
-  // The kinds of |forward| that the figures of moving tell apart: 0, walking (1..25), 26..49,
-  // running (50) and turbo (above 50).
-  static constexpr std::size_t forward_kinds = 5;
-  static constexpr std::size_t byte_values = 256;
   static constexpr std::size_t middle = 3;
 
   // What the window holds and what is counted of every record, kept out of the tables' way while
@@ -122,8 +118,6 @@ class PlayerTally {
   // its side and turn bytes.
   static void judge_middle(PlayerStatistics& f, std::uint64_t index, std::uint64_t marks,
                            std::uint16_t side_and_turn);
-  // The counts by byte value of a signed byte, as counts by magnitude.
-  static void add_magnitudes(MagnitudeTable& table, std::span<const std::uint64_t> by_byte);
 
   bool boom_weapons_;
   // The window as it moves, the newest record in the low bits: a byte of marks a record (the
@@ -133,12 +127,9 @@ class PlayerTally {
   // The side and turn bytes of the last records to be judged for them, by record number.
   std::array<std::uint16_t, 4> recent_{};
   std::uint64_t pushed_ = 0;  // records put in the window, the empty ones after the last included
-  // The records by forward byte and by turn byte, and by side byte for each kind of |forward|:
-  // the tables of forward, turn and side, the moving tics, the SR figures, turbo and the stroller
-  // come from them at the end.
-  std::array<std::uint64_t, byte_values> forwards_{};
-  std::array<std::uint64_t, byte_values> turns_{};
-  std::array<std::uint64_t, forward_kinds * byte_values> sides_by_forward_{};
+  // The records by what their forward and side are together (0, 50 or another forward; 0, 40,
+  // 41..49, 50 or another side): the moving tics and the SR figures come from them at the end.
+  std::array<std::uint64_t, 3 * 5> places_{};
   PlayerStatistics& figures_;
 };
 
