@@ -120,8 +120,8 @@ constexpr std::size_t longest_line = 160;
 
 }  // namespace
 
-std::string_view TicLinePrinter::tic_text(std::uint64_t tic) {
-  if (tic != tic_ || tic_size_ == 0) {
+[[gnu::always_inline]] inline std::string_view TicLinePrinter::tic_text(std::uint64_t tic) {
+  if (tic != tic_ || tic_size_ == 0) [[unlikely]] {
     const bool next = tic_size_ != 0 && tic == tic_ + 1;
     tic_ = tic;
     if (!next || !count_up()) {
@@ -147,10 +147,11 @@ bool TicLinePrinter::count_up() {
 
 namespace {
 
-// The record's line and its line end at out, which has room for the longest line.
+// The record's line and its line end at out, which has room for the longest line; tic stands at
+// the start of tic_field_size bytes, copied whole.
 char* put_line(char* out, std::string_view tic, const demo::TicRecord& record,
                const demo::TicLayout& layout) {
-  std::memcpy(out, tic.data(), tic.size());
+  std::memcpy(out, tic.data(), tic_field_size);
   out += tic.size();
   *out++ = ' ';
   *out++ = static_cast<char>('1' + record.player);
@@ -174,7 +175,7 @@ char* put_line(char* out, std::string_view tic, const demo::TicRecord& record,
 
 std::string tic_line(const demo::TicRecord& record, const demo::TicLayout& layout) {
   std::array<char, longest_line> line;
-  char tic[24];
+  char tic[tic_field_size];
   const std::string_view tic_text(
       tic, static_cast<std::size_t>(put_number(tic, static_cast<std::int64_t>(record.tic) + 1, 6) -
                                     tic));

@@ -28,6 +28,9 @@ std::string tic_line(const demo::TicRecord& record, const demo::TicLayout& layou
 
 // Prints the line of every record a reading hands on, as it comes, after a title line when it
 // has one: printed once the records are reached, or by print_title().
+// The room a tic's field is made in: a sign position and 20 digits at the most, and more.
+inline constexpr std::size_t tic_field_size = 24;
+
 class TicLinePrinter final : public demo::TicSink {
  public:
   explicit TicLinePrinter(ConsoleWriter& console, std::string title = {})
@@ -49,7 +52,7 @@ class TicLinePrinter final : public demo::TicSink {
   ConsoleWriter& console_;
   std::string title_;
   demo::TicLayout layout_;
-  std::array<char, 24> tic_field_{};
+  std::array<char, tic_field_size> tic_field_{};
   std::size_t tic_size_ = 0;  // 0 before the first tic
   std::uint64_t tic_ = 0;
 };
