@@ -2,6 +2,7 @@
 // of a started line moves to the next one whole) and a carriage return inside a text as a line end.
 #include "console/console_writer.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "common/utf8.hpp"
@@ -10,7 +11,6 @@ namespace veldrix::console {
 
 namespace {
 
-constexpr std::string_view line_end_bytes = "\r\n";
 // A carriage return inside a text is a whole line end: the usage screen and the error messages
 // make their empty lines with it (a text ending in one, printed with end_line, leaves an empty
 // line), so on the stream it becomes CR LF like every line end, and the column starts again.
@@ -120,6 +120,19 @@ void ConsoleWriter::print_bytes(std::string_view bytes) {
   if (pending_.size() >= flush_threshold) flush();
 }
 
+void ConsoleWriter::print_lines(std::string_view lines) {
+  if (destination_ == Destination::stream && column_ == 0) {
+    pending_.put(lines);
+    if (pending_.size() >= flush_threshold) flush();
+    return;
+  }
+  while (!lines.empty()) {
+    const std::size_t end = std::min(lines.find(line_end_text), lines.size());
+    print_plain_item(lines.substr(0, end), PrintEnding::end_line);
+    lines.remove_prefix(std::min(lines.size(), end + line_end_text.size()));
+  }
+}
+
 void ConsoleWriter::print_number(std::int64_t value, PrintEnding ending) {
   NumberText text(value);
   print_plain_item(text.with_blank(), ending);
@@ -218,7 +231,7 @@ void ConsoleWriter::finish_item(PrintEnding ending) {
 }
 
 void ConsoleWriter::line_end() {
-  pending_.put(line_end_bytes);
+  pending_.put(line_end_text);
   column_ = 0;
 }
 

@@ -14,6 +14,9 @@ namespace veldrix::console {
 
 enum class PrintEnding { continue_line, end_line };
 
+// What a line ends in, on the screen and on the stream.
+inline constexpr std::string_view line_end_text = "\r\n";
+
 // The screen is a terminal on standard output; the stream is anything else it is redirected to.
 enum class Destination { screen, stream };
 
@@ -109,6 +112,9 @@ class ConsoleWriter {
   // item is fitted to the width, no line end translated and no character shown otherwise. The
   // caller ends its lines itself; the column starts again after a line feed.
   void print_bytes(std::string_view bytes);
+  // Whole lines of printable ASCII, each followed by line_end_text: printed as each line printed
+  // with end_line is, on the stream in one copy when no line has been started.
+  void print_lines(std::string_view lines);
   // One text item made of the pieces, printed as their concatenation is.
   void print_joined(std::initializer_list<TextPiece> pieces, PrintEnding ending);
 

@@ -11,7 +11,10 @@
 // N` (the pitch) and `unknown 0xHH` for other bits, in that order.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/outcome.hpp"
 #include "console/console_writer.hpp"
@@ -25,19 +28,33 @@ std::string tic_line(const demo::TicRecord& record, const demo::TicLayout& layou
 
 // Prints the line of every record a reading hands on, as it comes, after a title line when it
 // has one: printed once the records are reached, or by print_title().
+// The room a tic's field is made in: a sign position and 20 digits at the most, and more.
+inline constexpr std::size_t tic_field_size = 24;
+
 class TicLinePrinter final : public demo::TicSink {
  public:
   explicit TicLinePrinter(ConsoleWriter& console, std::string title = {})
       : console_(console), title_(std::move(title)) {}
+  TicLinePrinter(const TicLinePrinter&) = delete;
+  TicLinePrinter& operator=(const TicLinePrinter&) = delete;
 
   void begin(const demo::TicLayout& layout) override;
-  void tics(std::span<const demo::TicRecord> records) override;
+  void tics(const demo::TicBatch& batch) override;
   void print_title();
 
  private:
+  // The tic's field, kept from one record to the next: a tic follows the one before it on most
+  // lines, and its digits are counted up in place.
+  std::string_view tic_text(std::uint64_t tic);
+  // Adds 1 to the field's digits; false when a carry would need a digit more.
+  bool count_up();
+
   ConsoleWriter& console_;
   std::string title_;
   demo::TicLayout layout_;
+  std::array<char, tic_field_size> tic_field_{};
+  std::size_t tic_size_ = 0;  // 0 before the first tic
+  std::uint64_t tic_ = 0;
 };
 
 // Reads the demo, printing the line of every record; gives where the records ended. Fails as the

@@ -1,6 +1,7 @@
 #include "demo/tic_records.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -21,42 +22,6 @@ constexpr std::size_t key_frame_length_size = 4;
 // A longtics record, its action byte, two slot bytes and a pitch.
 constexpr std::size_t largest_record = 5 + 1 + 1 + 1 + 2;
 constexpr std::size_t largest_tic = largest_record * player_slots;
-
-// The record at the start of bytes and its length, or 0 when bytes end before it does.
-std::size_t parse_record(std::span<const std::uint8_t> bytes, const TicLayout& layout,
-                         TicRecord& record) {
-  const std::size_t size = layout.longtics ? short_record + 1 : short_record;
-  if (bytes.size() < size + (layout.action_bytes ? 1 : 0)) return 0;
-  record.forward = static_cast<std::int8_t>(bytes[0]);
-  record.side = static_cast<std::int8_t>(bytes[1]);
-  if (layout.longtics) {
-    record.full_turn = little_endian_16(&bytes[2]);
-    record.turn = static_cast<std::int8_t>(bytes[3]);
-    record.buttons = bytes[4];
-  } else {
-    record.turn = static_cast<std::int8_t>(bytes[2]);
-    record.full_turn = static_cast<std::int16_t>(record.turn * 256);
-    record.buttons = bytes[3];
-  }
-  // Without action bytes the record's actions stay as they were made: none.
-  if (!layout.action_bytes) return size;
-  std::size_t at = size;
-  TicActions& actions = record.actions;
-  actions = {};
-  actions.bits = bytes[at++];
-  // The data follow in the order of their bits.
-  const std::size_t data = ((actions.bits & action_save) != 0 ? 1 : 0) +
-                           ((actions.bits & action_load) != 0 ? 1 : 0) +
-                           ((actions.bits & action_look) != 0 ? 2 : 0);
-  if (bytes.size() < at + data) return 0;
-  if ((actions.bits & action_save) != 0) actions.save_slot = bytes[at++];
-  if ((actions.bits & action_load) != 0) actions.load_slot = bytes[at++];
-  if ((actions.bits & action_look) != 0) {
-    actions.look = little_endian_16(&bytes[at]);
-    at += 2;
-  }
-  return at;
-}
 
 // Passes over the key frame: its length, then the saved state. False when the file ends first.
 bool skip_key_frame(ByteStream& stream) {
@@ -86,51 +51,137 @@ TicLayout tic_layout(const HeaderBytes& header, const HeaderFormat& format) {
   return layout;
 }
 
-TicRecordsEnd step_records(ByteStream& stream, const TicLayout& layout, TicSink& sink) {
+namespace {
+
+// The length of the record at p, which holds at least its first size bytes, when the left bytes
+// from p hold it whole; else 0.
+template <bool action_bytes>
+std::size_t checked_length(const std::uint8_t* p, std::size_t left, std::size_t size) {
+  if (left < size + (action_bytes ? 1 : 0)) return 0;
+  if constexpr (!action_bytes) {
+    return size;
+  } else {
+    const std::uint8_t bits = p[size];
+    const std::size_t length = size + 1 + ((bits & action_save) != 0 ? 1 : 0) +
+                               ((bits & action_load) != 0 ? 1 : 0) +
+                               ((bits & action_look) != 0 ? 2 : 0);
+    return left < length ? 0 : length;
+  }
+}
+
+// The length of an action byte and the data its bits bring.
+std::size_t action_length(std::uint8_t bits) {
+  return 1 + ((bits & action_save) != 0 ? 1 : 0) + ((bits & action_load) != 0 ? 1 : 0) +
+         ((bits & action_look) != 0 ? 2 : 0);
+}
+
+// The whole tics at the start of some bytes, up to a marker where a record would start.
+struct Scan {
+  std::size_t tics = 0;
+  std::size_t length = 0;  // the bytes of those tics, the marker's offset when there is one
+  bool marker = false;
+};
+
+// Scans bytes where the largest tic fits after every tic scanned but the last, each length
+// taken as it stands.
+template <bool longtics, bool action_bytes>
+Scan scan_roomy(std::span<const std::uint8_t> bytes, std::size_t players) {
+  constexpr std::size_t size = longtics ? TicBatch::short_record + 1 : TicBatch::short_record;
+  Scan scan;
+  const std::uint8_t* const first = bytes.data();
+  if constexpr (!action_bytes) {
+    const std::size_t records = bytes.size() / size / players * players;
+    std::size_t record = 0;
+    while (record < records && first[record * size] != end_marker) ++record;
+    scan.tics = record / players;
+    scan.marker = record < records;
+    scan.length = scan.marker ? record * size : scan.tics * players * size;
+  } else {
+    const std::uint8_t* p = first;
+    const std::uint8_t* const last = first + (bytes.size() - largest_tic);
+    while (p <= last) {
+      const std::uint8_t* q = p;
+      for (std::size_t i = 0; i < players; ++i) {
+        if (*q == end_marker) {
+          scan.marker = true;
+          scan.length = static_cast<std::size_t>(q - first);
+          return scan;
+        }
+        q += size + action_length(q[size]);
+      }
+      p = q;
+      ++scan.tics;
+    }
+    scan.length = static_cast<std::size_t>(p - first);
+  }
+  return scan;
+}
+
+// Scans the file's last bytes, every length checked.
+template <bool longtics, bool action_bytes>
+Scan scan_last(std::span<const std::uint8_t> bytes, std::size_t players) {
+  constexpr std::size_t size = longtics ? TicBatch::short_record + 1 : TicBatch::short_record;
+  Scan scan;
+  std::size_t at = 0;
+  while (true) {
+    std::size_t q = at;
+    for (std::size_t i = 0; i < players; ++i) {
+      if (q < bytes.size() && bytes[q] == end_marker) {
+        scan.marker = true;
+        scan.length = q;
+        return scan;
+      }
+      const std::size_t length =
+          checked_length<action_bytes>(bytes.data() + q, bytes.size() - q, size);
+      if (length == 0) {
+        scan.length = at;
+        return scan;
+      }
+      q += length;
+    }
+    at = q;
+    ++scan.tics;
+  }
+}
+
+// Hands on the whole tics from the stream's offset on: from the chunk in place as long as the
+// largest tic fits in it, then the file's last bytes.
+template <bool longtics, bool action_bytes>
+TicRecordsEnd step_tics(ByteStream& stream, const TicLayout& layout,
+                        std::span<const std::uint8_t> slots, TicSink& sink) {
   TicRecordsEnd end;
+  while (true) {
+    const std::span<const std::uint8_t> bytes = stream.ahead(largest_tic);
+    const bool roomy = bytes.size() >= largest_tic;
+    const Scan scan = roomy ? scan_roomy<longtics, action_bytes>(bytes, slots.size())
+                            : scan_last<longtics, action_bytes>(bytes, slots.size());
+    if (scan.tics > 0)
+      sink.tics(TicBatch(bytes.first(scan.length), scan.tics, end.tics, layout, slots));
+    end.tics += scan.tics;
+    if (scan.marker) end.marker = stream.offset() + scan.length;
+    stream.consume(scan.length);
+    if (scan.marker || !roomy) return end;
+  }
+}
+
+}  // namespace
+
+TicRecordsEnd step_records(ByteStream& stream, const TicLayout& layout, TicSink& sink) {
   sink.begin(layout);
-  if (layout.players() == 0 || (layout.key_frame && !skip_key_frame(stream))) return end;
+  if (layout.players() == 0 || (layout.key_frame && !skip_key_frame(stream))) return {};
   // The present slots in order.
   std::array<std::uint8_t, player_slots> slots{};
   std::size_t players = 0;
   for (std::size_t slot = 0; slot < player_slots; ++slot) {
     if (layout.present[slot]) slots[players++] = static_cast<std::uint8_t>(slot);
   }
-  // Whole tics' records go to the sink a batch at a time; each record is made where it stands,
-  // none before it is needed.
-  constexpr std::size_t batch_size = 64 * player_slots;
-  alignas(TicRecord) std::byte storage[batch_size * sizeof(TicRecord)];
-  TicRecord* const batch = reinterpret_cast<TicRecord*>(storage);
-  std::size_t batched = 0;  // records in the batch
-  const auto hand_on = [&] {
-    sink.tics({batch, batched});
-    batched = 0;
-  };
-  while (true) {
-    const std::span<const std::uint8_t> bytes = stream.ahead(largest_tic);
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < players; ++i) {
-      if (at < bytes.size() && bytes[at] == end_marker) {
-        end.marker = stream.offset() + at;
-        stream.consume(at);
-        hand_on();
-        return end;
-      }
-      TicRecord& record = *new (batch + batched + i) TicRecord;
-      const std::size_t size = parse_record(bytes.subspan(at), layout, record);
-      if (size == 0) {
-        hand_on();
-        return end;
-      }
-      record.tic = end.tics;
-      record.player = slots[i];
-      at += size;
-    }
-    stream.consume(at);
-    batched += players;
-    ++end.tics;
-    if (batched + players > batch_size) hand_on();
+  const std::span<const std::uint8_t> present = std::span(slots).first(players);
+  if (layout.action_bytes) {
+    return layout.longtics ? step_tics<true, true>(stream, layout, present, sink)
+                           : step_tics<false, true>(stream, layout, present, sink);
   }
+  return layout.longtics ? step_tics<true, false>(stream, layout, present, sink)
+                         : step_tics<false, false>(stream, layout, present, sink);
 }
 
 TicRecordsEnd find_records_end(ByteStream& stream, std::uint64_t length, std::uint64_t records_from,
@@ -158,18 +209,11 @@ TicRecordsEnd find_records_end(ByteStream& stream, std::uint64_t length, std::ui
 }
 
 Outcome<TicRecordsEnd> read_tic_records(platform::OpenFile& file, const TicLayout& layout,
-                                        const RecordVisitor& visit) {
+                                        TicSink& sink) {
   const Outcome<std::uint64_t> length = file.length();
   if (!length) return length.failure();
   ByteStream stream(file, *length, layout.records_from, {}, {});
-  struct Visitor final : TicSink {
-    explicit Visitor(const RecordVisitor& v) : visit(v) {}
-    void tics(std::span<const TicRecord> records) override {
-      for (const TicRecord& record : records) visit(record);
-    }
-    const RecordVisitor& visit;
-  } visitor(visit);
-  const TicRecordsEnd end = step_records(stream, layout, visitor);
+  const TicRecordsEnd end = step_records(stream, layout, sink);
   if (stream.failure()) return *stream.failure();
   return end;
 }

@@ -4,10 +4,10 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 
+#include "common/little_endian.hpp"
 #include "common/outcome.hpp"
 #include "demo/byte_stream.hpp"
 #include "demo/header_format.hpp"
@@ -67,14 +67,152 @@ struct TicRecordsEnd {
   std::optional<std::uint64_t> marker;
 };
 
-// What is done with the records of the whole tics, in file order: each tic's records follow one
-// another, present players in slot order.
+// The records of one or more whole tics, as the file holds them: each tic's records follow one
+// another, present players in slot order. They are decoded where they stand, as they are visited,
+// and stand in the reader's buffer only while the sink is handed them.
+class TicBatch {
+ public:
+  // Records of short_record bytes, or one more for longtics; an action byte and its data after.
+  static constexpr std::size_t short_record = 4;
+
+  TicBatch(std::span<const std::uint8_t> bytes, std::size_t tics, std::uint64_t first_tic,
+           const TicLayout& layout, std::span<const std::uint8_t> slots)
+      : bytes_(bytes.data()),
+        size_(bytes.size()),
+        tics_(tics),
+        first_tic_(first_tic),
+        players_(slots.size()),
+        slots_(slots.data()),
+        longtics_(layout.longtics),
+        action_bytes_(layout.action_bytes) {}
+
+  std::size_t tics() const { return tics_; }
+  std::uint64_t first_tic() const { return first_tic_; }
+  std::size_t players() const { return players_; }
+  std::span<const std::uint8_t> bytes() const { return {bytes_, size_}; }
+
+  // Calls visit with every record, in file order.
+  template <typename Visit>
+  void for_each(Visit&& visit) const {
+    // The batch's fields are copied, so that no store of visit's can be taken to change them.
+    const std::uint8_t* p = bytes_;
+    const std::size_t tics = tics_;
+    const std::uint64_t first_tic = first_tic_;
+    const std::size_t players = players_;
+    const std::uint8_t* const slots = slots_;
+    dispatch([&]<bool longtics, bool action_bytes>() {
+      for (std::size_t tic = 0; tic < tics; ++tic) {
+        for (std::size_t i = 0; i < players; ++i) {
+          TicRecord record;
+          p += decode<longtics, action_bytes>(p, record);
+          record.tic = first_tic + tic;
+          record.player = slots[i];
+          visit(record);
+        }
+      }
+    });
+  }
+
+  // Calls visit with the records of the present player at index (0 the first), in file order.
+  template <typename Visit>
+  void for_each_of(std::size_t index, Visit&& visit) const {
+    const std::uint8_t* p = bytes_;
+    const std::size_t tics = tics_;
+    const std::uint64_t first_tic = first_tic_;
+    const std::size_t players = players_;
+    const std::uint8_t slot = slots_[index];
+    dispatch([&]<bool longtics, bool action_bytes>() {
+      if constexpr (!action_bytes) {
+        constexpr std::size_t size = longtics ? short_record + 1 : short_record;
+        const auto visit_all = [&](std::size_t tic_size) {
+          p += index * size;
+          for (std::size_t tic = 0; tic < tics; ++tic, p += tic_size) {
+            TicRecord record;
+            decode<longtics, false>(p, record);
+            record.tic = first_tic + tic;
+            record.player = slot;
+            visit(record);
+          }
+        };
+        // One player is the most common, and steps by a constant.
+        if (players == 1) {
+          visit_all(size);
+        } else {
+          visit_all(size * players);
+        }
+      } else {
+        for (std::size_t tic = 0; tic < tics; ++tic) {
+          for (std::size_t i = 0; i < players; ++i) {
+            TicRecord record;
+            p += decode<longtics, true>(p, record);
+            if (i != index) continue;
+            record.tic = first_tic + tic;
+            record.player = slot;
+            visit(record);
+          }
+        }
+      }
+    });
+  }
+
+  // Decodes the record at p, which holds it whole, into record; gives its length. The tic and the
+  // player are left as they were.
+  template <bool longtics, bool action_bytes>
+  static std::size_t decode(const std::uint8_t* p, TicRecord& record) {
+    constexpr std::size_t size = longtics ? short_record + 1 : short_record;
+    record.forward = static_cast<std::int8_t>(p[0]);
+    record.side = static_cast<std::int8_t>(p[1]);
+    record.turn = static_cast<std::int8_t>(p[size - 2]);
+    record.buttons = p[size - 1];
+    record.full_turn =
+        longtics ? little_endian_16(p + 2) : static_cast<std::int16_t>(record.turn * 256);
+    record.actions = {};
+    if constexpr (!action_bytes) {
+      return size;
+    } else {
+      // The data follow in the order of their bits.
+      std::size_t length = size;
+      TicActions& actions = record.actions;
+      actions.bits = p[length++];
+      if ((actions.bits & action_save) != 0) actions.save_slot = p[length++];
+      if ((actions.bits & action_load) != 0) actions.load_slot = p[length++];
+      if ((actions.bits & action_look) != 0) {
+        actions.look = little_endian_16(p + length);
+        length += 2;
+      }
+      return length;
+    }
+  }
+
+ private:
+  // Calls run.template operator()<longtics, action_bytes>() for the batch's layout.
+  template <typename Run>
+  void dispatch(Run&& run) const {
+    if (action_bytes_) {
+      if (longtics_) return run.template operator()<true, true>();
+      return run.template operator()<false, true>();
+    }
+    if (longtics_) return run.template operator()<true, false>();
+    run.template operator()<false, false>();
+  }
+
+  const std::uint8_t* bytes_;
+  std::size_t size_;
+  std::size_t tics_;
+  std::uint64_t first_tic_;
+  std::size_t players_;
+  const std::uint8_t* slots_;  // the present slots, in order
+  bool longtics_;
+  bool action_bytes_;
+};
+
+// What is done with the records of the whole tics, in file order.
 class TicSink {
  public:
   // Before the first tic: the layout the records are read in.
   virtual void begin(const TicLayout& /*layout*/) {}
   // The records of one or more whole tics, the next in file order.
-  virtual void tics(std::span<const TicRecord> records) = 0;
+  virtual void tics(const TicBatch& batch) = 0;
 
  protected:
   ~TicSink() = default;
@@ -91,12 +229,10 @@ TicRecordsEnd step_records(ByteStream& stream, const TicLayout& layout, TicSink&
 TicRecordsEnd find_records_end(ByteStream& stream, std::uint64_t length, std::uint64_t records_from,
                                std::size_t record_size, std::size_t players);
 
-using RecordVisitor = std::function<void(const TicRecord&)>;
-
-// Steps the records of a file read from its header's end, handing each record to visit: for a
-// second look at records already read once. Memory stays the same whatever the demo's length.
+// Steps the records of a file read from its header's end, handing them to sink: for a second look
+// at records already read once. Memory stays the same whatever the demo's length.
 // Fails with read_failed or length_failed, no record being handed on after a read that failed.
 Outcome<TicRecordsEnd> read_tic_records(platform::OpenFile& file, const TicLayout& layout,
-                                        const RecordVisitor& visit);
+                                        TicSink& sink);
 
 }  // namespace veldrix::demo

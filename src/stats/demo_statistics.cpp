@@ -16,12 +16,9 @@ void StatisticsTally::begin(const demo::TicLayout& layout) {
   }
 }
 
-void StatisticsTally::tics(std::span<const demo::TicRecord> records) {
+void StatisticsTally::tics(const demo::TicBatch& batch) {
   // Each tic's records come in the order of the present slots, as the tallies do.
-  const std::size_t players = tallies_.size();
-  for (std::size_t at = 0; at < records.size(); at += players) {
-    for (std::size_t i = 0; i < players; ++i) tallies_[i].add(records[at + i]);
-  }
+  for (std::size_t i = 0; i < tallies_.size(); ++i) tallies_[i].add_tics(batch, i);
 }
 
 DemoStatistics StatisticsTally::finish(const demo::DemoContents& contents) {

@@ -42,7 +42,7 @@ class StatisticsTally final : public demo::TicSink {
   StatisticsTally& operator=(const StatisticsTally&) = delete;
 
   void begin(const demo::TicLayout& layout) override;
-  void tics(std::span<const demo::TicRecord> records) override;
+  void tics(const demo::TicBatch& batch) override;
 
   // The figures of the demo that contents were read from, with this tally as their sink.
   DemoStatistics finish(const demo::DemoContents& contents);

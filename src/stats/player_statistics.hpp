@@ -93,43 +93,43 @@ class PlayerTally {
   PlayerTally(PlayerStatistics& figures, std::uint8_t player, bool boom_weapons);
 
   void add(const demo::TicRecord& record);
+  // The records of the present player at index of every tic of batch: this player's.
+  void add_tics(const demo::TicBatch& batch, std::size_t index);
   // Judges the records still waiting for the tics after them: the figures are then complete.
   void finish();
 
  private:
-  struct Seen {
-    bool present = false;
-    std::uint64_t index = 0;  // the player's record number, from 0
-    int forward = 0;
-    int side = 0;
-    int turn = 0;
-    bool sr50 = false;
-    std::uint8_t held = 0;  // the buttons held: fire_held, use_held, weapon_held
-  };
-  static constexpr std::uint8_t fire_held = 0x01;
-  static constexpr std::uint8_t use_held = 0x02;
-  static constexpr std::uint8_t weapon_held = 0x04;
-  static constexpr std::size_t window_size = 7;
   static constexpr std::size_t middle = 3;
-  // The window lives in a ring a power of two long: a record is written once, in its place.
-  static constexpr std::size_t ring_size = 8;
 
-  // The window's record at place: 0 the oldest, window_size - 1 the newest.
-  const Seen& window_at(std::size_t place) const {
-    return ring_[(pushed_ + place - window_size) % ring_size];
-  }
-  // The place of the next record, which takes the window's oldest out of it.
-  Seen& next() { return ring_[pushed_ % ring_size]; }
-  // Counts the special tics and joins of a buttons byte; gives the buttons held as bits.
-  std::uint8_t count_buttons(std::uint8_t byte);
+  // What the window holds and what is counted of every record, kept out of the tables' way while
+  // records are added.
+  struct Window {
+    std::uint64_t marks;
+    std::uint64_t sr50_on_turns;
+  };
+  Window window() const { return {marks_, 0}; }
+  // Keeps the window after records more records.
+  void keep(const Window& window, std::uint64_t records);
+  void push(const demo::TicRecord& record, Window& window);
+  // Counts the special tics and joins of a buttons byte that has bit 6 or 7.
+  void count_special_buttons(std::uint8_t byte);
   void count_actions(const demo::TicActions& actions);
-  // Whether a record of the window is SR50.
-  bool near_sr50() const;
-  void judge_middle();
+  // Judges the window's middle record, the player's record index, into f: side_and_turn holds
+  // its side and turn bytes.
+  static void judge_middle(PlayerStatistics& f, std::uint64_t index, std::uint64_t marks,
+                           std::uint16_t side_and_turn);
 
   bool boom_weapons_;
-  std::array<Seen, ring_size> ring_{};
+  // The window as it moves, the newest record in the low bits: a byte of marks a record (the
+  // buttons held, turning, SR50, and what makes it worth judging). The records before the first
+  // are all 0.
+  std::uint64_t marks_ = 0;
+  // The side and turn bytes of the last records to be judged for them, by record number.
+  std::array<std::uint16_t, 4> recent_{};
   std::uint64_t pushed_ = 0;  // records put in the window, the empty ones after the last included
+  // The records by what their forward and side are together (0, 50 or another forward; 0, 40,
+  // 41..49, 50 or another side): the moving tics and the SR figures come from them at the end.
+  std::array<std::uint64_t, 3 * 5> places_{};
   PlayerStatistics& figures_;
 };
 

@@ -177,5 +177,25 @@ TEST(ConsoleWriter, JoinedItemAndPlainTextPrintAsOneText) {
   }
 }
 
+// Lines handed over whole print as each line printed with end_line does: in one copy on a stream
+// at a line's start, and through the fit rule after a started line or on the screen.
+TEST(ConsoleWriter, WholeLinesPrintAsEachLineEnded) {
+  for (const Destination destination : {Destination::stream, Destination::screen}) {
+    for (const char* before : {"", "abc"}) {
+      Console lines(destination, 6);
+      lines.writer.print_text(before, PrintEnding::continue_line);
+      lines.writer.print_lines("ab cd\r\n\r\nabcdefgh\r\n");
+
+      Console each(destination, 6);
+      each.writer.print_text(before, PrintEnding::continue_line);
+      for (const char* line : {"ab cd", "", "abcdefgh"}) {
+        each.writer.print_text(line, PrintEnding::end_line);
+      }
+      EXPECT_EQ(lines.bytes(), each.bytes()) << before;
+      EXPECT_EQ(lines.writer.column(), 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veldrix::console

@@ -77,5 +77,33 @@ TEST(TicLines, EveryRecordOfTheFileInFileOrder) {
   EXPECT_EQ(end.marker, demo.size() - 1);
 }
 
+// The printer counts the tic's digits up from one line to the next: across a carry, a field that
+// widens, a tic repeated for the next player and tics that jump from one batch to the next, its
+// lines are tic_line's.
+TEST(TicLines, ThePrintersTicFieldFollowsEveryRecordsTic) {
+  demo::TicLayout layout;
+  layout.present = {true, false, true, false};
+  const std::uint8_t slots[] = {0, 2};
+  const std::uint8_t records[] = {0xFD, 40, 7, 0x01, 25, 0, 0xFF, 0x00};  // one tic, two players
+  StringSink sink;
+  std::string expected;
+  {
+    ConsoleWriter writer(Destination::stream, 80, sink);
+    TicLinePrinter printer(writer);
+    printer.begin(layout);
+    for (const std::uint64_t tic :
+         std::initializer_list<std::uint64_t>{0, 1, 8, 9, 10, 98, 99, 100, 108, 109, 999998, 999999,
+                                              1000000, 1999999, 5, 1ull << 40}) {
+      const demo::TicBatch batch(records, 1, tic, layout, slots);
+      printer.tics(batch);
+      batch.for_each(
+          [&](const demo::TicRecord& record) { expected += tic_line(record, layout) + "\n"; });
+    }
+  }
+  EXPECT_EQ(sink.text, crlf(expected));
+  EXPECT_NE(sink.text.find("     1 1   -3   40      7 fire\r\n     1 3   25    0     -1\r\n"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace veldrix::console

@@ -33,9 +33,7 @@ Bytes demo_with(std::size_t tics, const std::string& after, std::size_t players 
 
 // Counts the tics a reading hands on.
 struct TicCount final : TicSink {
-  void begin(const TicLayout& layout) override { players = layout.players(); }
-  void tics(std::span<const TicRecord> records) override { count += records.size() / players; }
-  std::size_t players = 1;
+  void tics(const TicBatch& batch) override { count += batch.tics(); }
   std::uint64_t count = 0;
 };
 

@@ -31,8 +31,14 @@ Read read_all(const Bytes& demo, std::optional<std::uint64_t> unreadable = std::
   std::copy_n(demo.begin(), std::min(demo.size(), header.size()), header.begin());
   const TicLayout layout = tic_layout(header, recognise_format(header));
   Read read;
-  const Outcome<TicRecordsEnd> end = read_tic_records(
-      *file, layout, [&](const TicRecord& record) { read.records.push_back(record); });
+  struct Collector final : TicSink {
+    explicit Collector(std::vector<TicRecord>& r) : records(r) {}
+    void tics(const TicBatch& batch) override {
+      batch.for_each([&](const TicRecord& record) { records.push_back(record); });
+    }
+    std::vector<TicRecord>& records;
+  } collector(read.records);
+  const Outcome<TicRecordsEnd> end = read_tic_records(*file, layout, collector);
   if (end) {
     read.end = *end;
   } else {
@@ -44,14 +50,16 @@ Read read_all(const Bytes& demo, std::optional<std::uint64_t> unreadable = std::
 
 TicRecord record(std::uint64_t tic, std::uint8_t player, int forward, int side, int turn,
                  int full_turn, int buttons, TicActions actions = {}) {
-  return {tic,
-          player,
-          static_cast<std::int8_t>(forward),
-          static_cast<std::int8_t>(side),
-          static_cast<std::int8_t>(turn),
-          static_cast<std::int16_t>(full_turn),
-          static_cast<std::uint8_t>(buttons),
-          actions};
+  TicRecord r;
+  r.tic = tic;
+  r.player = player;
+  r.forward = static_cast<std::int8_t>(forward);
+  r.side = static_cast<std::int8_t>(side);
+  r.turn = static_cast<std::int8_t>(turn);
+  r.full_turn = static_cast<std::int16_t>(full_turn);
+  r.buttons = static_cast<std::uint8_t>(buttons);
+  r.actions = actions;
+  return r;
 }
 
 TEST(TicRecords, EachFormatsRecordIsReadInItsOwnLayout) {
