@@ -10,9 +10,11 @@
 #include "app/failure_reason.hpp"
 #include "app/json_run.hpp"
 #include "app/ordered_work.hpp"
+#include "app/playback.hpp"
 #include "app/run_end.hpp"
 #include "app/usage_screen.hpp"
 #include "common/outcome.hpp"
+#include "console/playback_report.hpp"
 #include "console/report.hpp"
 #include "console/stats_report.hpp"
 #include "console/tic_lines.hpp"
@@ -31,11 +33,12 @@ using console::PrintEnding;
 // fails before anything of it is printed, and so does a read that fails before the tic lines. The
 // file is closed on every way out.
 Outcome<void> show_demo(const InputRequest& request, bool name_tic_lines, NamedDemo& demo,
-                        console::ConsoleWriter& console, platform::FileAccess& files) {
+                        console::ConsoleWriter& console, platform::FileAccess& files,
+                        const std::optional<PlayRun>& play, std::string& errors) {
   Outcome<std::unique_ptr<platform::OpenFile>> opened = open_named_demo(demo, files);
   if (!opened) return std::move(opened).failure();
   const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
-  if (!request.stats) {
+  if (!request.stats && !request.play) {
     // The tic lines alone are printed as the records are read.
     console::TicLinePrinter printer(console,
                                     name_tic_lines ? "File Name   : " + demo.shown : std::string());
@@ -55,9 +58,17 @@ Outcome<void> show_demo(const InputRequest& request, bool name_tic_lines, NamedD
   const Outcome<demo::DemoHeader> header = demo::describe_demo(*contents);
   if (!header) return header.failure();
   const stats::DemoStatistics statistics = tally.finish(*contents);
+  const std::optional<stats::Playback> playback =
+      playback_of(play, demo, *file, *contents, *header, errors);
   console::print_report(console, {demo.shown, false, false}, *header, {});
-  console.print_text("", PrintEnding::end_line);
-  console::print_statistics(console, statistics);
+  if (request.stats) {
+    console.print_text("", PrintEnding::end_line);
+    console::print_statistics(console, statistics);
+  }
+  if (playback) {
+    console.print_text("", PrintEnding::end_line);
+    console::print_playback(console, *playback);
+  }
   if (request.tics) {
     // An empty line parts the tic lines from the figures' last table; the records are read a
     // second time for them, after the report that needed the whole file.
@@ -74,20 +85,21 @@ Outcome<void> show_demo(const InputRequest& request, bool name_tic_lines, NamedD
 // a file that fails noted in its place. Memory that runs out while the demo is read is its
 // failure: what it held is released as the failure unwinds.
 DemoOutput demo_output(const InputRequest& request, bool several, NamedDemo& demo,
-                       const console::ConsoleWriter& like, platform::FileAccess& files) {
+                       const console::ConsoleWriter& like, platform::FileAccess& files,
+                       const std::optional<PlayRun>& play) {
   DemoOutput output;
   DemoConsole demo_console(like, output);
   console::ConsoleWriter& console = demo_console.writer;
   const Outcome<void> shown = [&]() -> Outcome<void> {
     try {
-      return show_demo(request, several, demo, console, files);
+      return show_demo(request, several, demo, console, files, play, output.errors);
     } catch (const std::bad_alloc&) {
       return RunFailure{FailureKind::out_of_memory};
     }
   }();
   if (!shown) {
     const std::string reason = failure_reason(shown.failure());
-    output.errors = diagnostic_line(demo.shown, reason);
+    output.errors += diagnostic_line(demo.shown, reason);
     console.print_text("Error       : " + demo.shown + ": " + reason, PrintEnding::end_line);
     output.failed = true;
   }
@@ -102,6 +114,7 @@ int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
   if (request.json) return run_json_form(request, console, files, diagnostics);
   int status = exit_success;
   std::vector<NamedDemo> demos = demos_named(request.names, files);
+  const std::optional<PlayRun> play = start_play(request, diagnostics);
   const bool several = demos.size() > 1;
   std::size_t next = 0;
   bool first = true;
@@ -111,7 +124,7 @@ int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
         if (next == demos.size()) return std::nullopt;
         return &demos[next++];
       },
-      [&](NamedDemo*& demo) { return demo_output(request, several, *demo, console, files); },
+      [&](NamedDemo*& demo) { return demo_output(request, several, *demo, console, files, play); },
       [&](DemoOutput& output) {
         // An empty line parts one demo from the next.
         if (!first) console.print_text("", PrintEnding::end_line);
@@ -121,7 +134,7 @@ int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
         if (output.failed) status = exit_failure;
         return true;
       });
-  if (request.stats) print_trailer(console);
+  if (request.stats || request.play) print_trailer(console);
   return status;
 }
 

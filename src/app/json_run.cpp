@@ -9,6 +9,7 @@
 #include "app/demo_output.hpp"
 #include "app/failure_reason.hpp"
 #include "app/ordered_work.hpp"
+#include "app/playback.hpp"
 #include "app/run_end.hpp"
 #include "common/outcome.hpp"
 #include "demo/header_reading.hpp"
@@ -27,7 +28,8 @@ struct DemoLine {
   Outcome<std::string> line;
 };
 
-DemoLine demo_object_line(NamedDemo& demo, platform::FileAccess& files) {
+DemoLine demo_object_line(NamedDemo& demo, platform::FileAccess& files,
+                          const std::optional<PlayRun>& play, std::string& errors) {
   Outcome<std::unique_ptr<platform::OpenFile>> opened = open_named_demo(demo, files);
   if (!opened) {
     const platform::FileName& name = demo.name;
@@ -39,33 +41,36 @@ DemoLine demo_object_line(NamedDemo& demo, platform::FileAccess& files) {
   if (!reading) return {std::move(path), std::move(reading).failure()};
   const Outcome<demo::DemoHeader> header = demo::describe_demo(reading->contents);
   if (!header) return {std::move(path), header.failure()};
+  const std::optional<stats::Playback> playback =
+      playback_of(play, demo, *file, reading->contents, *header, errors);
   if (Outcome<void> closed = file->close(); !closed) {
     return {std::move(path), std::move(closed).failure()};
   }
-  std::string line =
-      json::demo_line(path, member_path(demo), reading->contents, *header, reading->statistics);
+  std::string line = json::demo_line(path, member_path(demo), reading->contents, *header,
+                                     reading->statistics, playback);
   return {std::move(path), std::move(line)};
 }
 
 // One demo's object line, or its failure's, made where a worker reads it.
-DemoOutput demo_output(NamedDemo& demo, platform::FileAccess& files) {
+DemoOutput demo_output(NamedDemo& demo, platform::FileAccess& files,
+                       const std::optional<PlayRun>& play) {
+  DemoOutput output;
   // Memory that runs out while one demo is read is that demo's failure: what it held is
   // released as the failure unwinds, and its object says so.
   const DemoLine object = [&]() -> DemoLine {
     try {
-      return demo_object_line(demo, files);
+      return demo_object_line(demo, files, play, output.errors);
     } catch (const std::bad_alloc&) {
       const platform::FileName& name = demo.name;
       return {name.bare.empty() ? name.typed : name.bare, RunFailure{FailureKind::out_of_memory}};
     }
   }();
-  DemoOutput output;
   if (object.line) {
     output.text = *object.line;
   } else {
     // A file that fails gets an object that says why, and the next is read all the same.
     const std::string reason = failure_reason(object.line.failure());
-    output.errors = diagnostic_line(demo.shown, reason);
+    output.errors += diagnostic_line(demo.shown, reason);
     output.text = json::failure_line(object.file, member_path(demo), reason);
     output.failed = true;
   }
@@ -78,6 +83,7 @@ int run_json_form(const InputRequest& request, console::ConsoleWriter& console,
                   platform::FileAccess& files, console::ByteSink& diagnostics) {
   int status = exit_success;
   std::vector<NamedDemo> demos = demos_named(request.names, files);
+  const std::optional<PlayRun> play = start_play(request, diagnostics);
   std::size_t next = 0;
   run_in_order<NamedDemo*, DemoOutput>(
       request.jobs.value_or(1),
@@ -85,7 +91,7 @@ int run_json_form(const InputRequest& request, console::ConsoleWriter& console,
         if (next == demos.size()) return std::nullopt;
         return &demos[next++];
       },
-      [&](NamedDemo*& demo) { return demo_output(*demo, files); },
+      [&](NamedDemo*& demo) { return demo_output(*demo, files, play); },
       [&](DemoOutput& output) {
         if (!output.errors.empty()) diagnostics.write(output.errors);
         console.print_bytes(output.text);
