@@ -168,21 +168,27 @@ std::vector<std::string> passed_options(const std::vector<std::string>& options)
 }  // namespace
 
 std::optional<Engine> find_engine(const PlaySettings& settings) {
-  std::optional<std::string> path;
-  if (settings.engine) {
-    if (platform::is_program(*settings.engine)) path = platform::absolute_path(*settings.engine);
-  } else {
+  // A name with no folder in it is looked for on PATH as the shell would; dsda-doom is looked for
+  // in /usr/games too, where Debian puts it.
+  const auto on_path = [](std::string_view name, bool games) -> std::optional<std::string> {
     std::vector<std::string> folders =
         folder_list(platform::environment_variable("PATH").value_or(""));
-    folders.emplace_back("/usr/games");
-    const std::string program = platform::program_file_name(engine_name);
+    if (games) folders.emplace_back("/usr/games");
     for (const std::string& folder : folders) {
-      if (const std::string candidate = joined_path(folder, program);
+      if (const std::string candidate = joined_path(folder, name);
           platform::is_program(candidate)) {
-        path = platform::absolute_path(candidate);
-        break;
+        return platform::absolute_path(candidate);
       }
     }
+    return std::nullopt;
+  };
+  std::optional<std::string> path;
+  if (!settings.engine) {
+    path = on_path(platform::program_file_name(engine_name), true);
+  } else if (settings.engine->find_first_of("/\\") == std::string::npos) {
+    path = on_path(*settings.engine, false);
+  } else if (platform::is_program(*settings.engine)) {
+    path = platform::absolute_path(*settings.engine);
   }
   if (!path) return std::nullopt;
   Engine engine{*path, std::nullopt};

@@ -219,6 +219,25 @@ class PlayGoesWrong(unittest.TestCase):
         plain = run(["--json"] + demos).stdout
         self.assertEqual(result.stdout, plain)
 
+    def test_engine_found_on_path(self):
+        # dsda-doom on PATH, before /usr/games; a bare --engine name is looked for on PATH too.
+        bin_folder = os.path.join(self.folder, "bin")
+        os.mkdir(bin_folder)
+        engine = write_script(bin_folder, 'echo "dsda-doom v9.1.2 (fake)"; exit 0\n')
+        os.rename(engine, os.path.join(bin_folder, "dsda-doom"))
+        shutil.copy(os.path.join(bin_folder, "dsda-doom"), os.path.join(bin_folder, "other-doom"))
+        demo = os.path.join(FIXTURES, "FINISH1.LMP")
+        path = {"PATH": bin_folder + ":" + os.environ["PATH"]}
+        for args in ([], ["--engine", "other-doom"]):
+            with self.subTest(args):
+                result = run(["--json", "--play"] + args + [demo], env=path)
+                playback = json.loads(result.stdout)["playback"]
+                named = "other-doom" if args else "dsda-doom"
+                self.assertEqual(playback["engine"], os.path.join(bin_folder, named))
+                self.assertEqual(playback["version"], "9.1.2")
+                self.assertEqual(playback["note"],
+                                 "dsda-doom wrote no analysis.txt: dsda-doom v9.1.2 (fake)")
+
     def test_hanging_engine_times_out_and_the_rest_go_on(self):
         mark = os.path.join(self.folder, "pids")
         nomo_size = os.path.getsize(os.path.join(FIXTURES, "NOMO.LMP"))
