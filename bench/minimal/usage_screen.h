@@ -26,6 +26,7 @@ static inline void put_usage_screen(void) {
   put_line("--tics          - Lists every tic of each LMP, one line a player");
   put_line("--json          - Describes each LMP as a JSON object, one line each");
   put_line("--jobs N        - Reads N LMPs at once (all the cores, if not given)");
+  put_line("--play          - Plays each LMP in dsda-doom and tells what it saw");
   end_line();
   put_line("Read the text file for more information.");
   put_line(" == ");

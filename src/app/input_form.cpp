@@ -37,6 +37,11 @@ std::optional<InputRequest> read_input_form(std::span<const std::string> argumen
       request.tics = true;
     } else if (option == "--JSON") {
       request.json = true;
+    } else if (option == "--PLAY") {
+      request.play = true;
+    } else if ((option == "--ENGINE" || option == "--WAD-PATH") && at + 1 < arguments.size()) {
+      (option == "--ENGINE" ? request.engine.emplace() : request.wad_paths.emplace_back()) =
+          arguments[++at];
     } else if (option == "--JOBS" || option.starts_with("--JOBS=")) {
       std::string_view count;
       if (option.size() > 6) {

@@ -10,9 +10,12 @@
 namespace veldrix::app {
 
 struct InputRequest {
-  bool stats = false;  // --stats: each demo's report and its players' statistics
-  bool tics = false;   // --tics: every tic record as a line
-  bool json = false;   // --json: each demo as a JSON object on a line of its own
+  bool stats = false;                  // --stats: each demo's report and its players' statistics
+  bool tics = false;                   // --tics: every tic record as a line
+  bool json = false;                   // --json: each demo as a JSON object on a line of its own
+  bool play = false;                   // --play: each demo played in dsda-doom, and what it saw
+  std::optional<std::string> engine;   // --engine PATH: the engine --play runs
+  std::vector<std::string> wad_paths;  // every --wad-path DIR: where --play looks for WADs first
   // --jobs N (or --jobs=N): how many demos are read at once; absent, as many as the cores the
   // process may use.
   std::optional<std::size_t> jobs;

@@ -11,9 +11,11 @@
 #include "app/failure_reason.hpp"
 #include "app/json_run.hpp"
 #include "app/ordered_work.hpp"
+#include "app/playback.hpp"
 #include "app/run_end.hpp"
 #include "app/usage_screen.hpp"
 #include "common/outcome.hpp"
+#include "console/playback_report.hpp"
 #include "console/report.hpp"
 #include "console/stats_report.hpp"
 #include "console/tic_lines.hpp"
@@ -33,10 +35,11 @@ using console::PrintEnding;
 // file is closed on every way out.
 Outcome<void> show_demo(const InputRequest& request, bool name_tic_lines, const NamedDemo& demo,
                         Outcome<std::unique_ptr<platform::OpenFile>>& opened,
-                        console::ConsoleWriter& console) {
+                        console::ConsoleWriter& console, const std::optional<PlayRun>& play,
+                        std::string& errors) {
   if (!opened) return opened.failure();
   const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
-  if (!request.stats) {
+  if (!request.stats && !request.play) {
     // The tic lines alone are printed as the records are read.
     console::TicLinePrinter printer(console,
                                     name_tic_lines ? "File Name   : " + demo.shown : std::string());
@@ -56,9 +59,17 @@ Outcome<void> show_demo(const InputRequest& request, bool name_tic_lines, const 
   const Outcome<demo::DemoHeader> header = demo::describe_demo(*contents);
   if (!header) return header.failure();
   const stats::DemoStatistics statistics = tally.finish(*contents);
+  const std::optional<stats::Playback> playback =
+      playback_of(play, demo, *file, *contents, *header, errors);
   console::print_report(console, {demo.shown, false, false}, *header, {});
-  console.print_text("", PrintEnding::end_line);
-  console::print_statistics(console, statistics);
+  if (request.stats) {
+    console.print_text("", PrintEnding::end_line);
+    console::print_statistics(console, statistics);
+  }
+  if (playback) {
+    console.print_text("", PrintEnding::end_line);
+    console::print_playback(console, *playback);
+  }
   if (request.tics) {
     // An empty line parts the tic lines from the figures' last table; the records are read a
     // second time for them, after the report that needed the whole file.
@@ -88,21 +99,21 @@ struct OpenedDemo {
 // a file that fails noted in its place. Memory that runs out while the demo is read is its
 // failure: what it held is released as the failure unwinds.
 DemoOutput demo_output(const InputRequest& request, bool name_tic_lines, OpenedDemo& item,
-                       const console::ConsoleWriter& like) {
+                       const console::ConsoleWriter& like, const std::optional<PlayRun>& play) {
   DemoOutput output;
   DemoConsole demo_console(like, output);
   console::ConsoleWriter& console = demo_console.writer;
   const NamedDemo& demo = item.demo;
   const Outcome<void> shown = [&]() -> Outcome<void> {
     try {
-      return show_demo(request, name_tic_lines, demo, item.opened, console);
+      return show_demo(request, name_tic_lines, demo, item.opened, console, play, output.errors);
     } catch (const std::bad_alloc&) {
       return RunFailure{FailureKind::out_of_memory};
     }
   }();
   if (!shown) {
     const std::string reason = failure_reason(shown.failure());
-    output.errors = diagnostic_line(demo.shown, reason);
+    output.errors += diagnostic_line(demo.shown, reason);
     console.print_text("Error       : " + demo.shown + ": " + reason, PrintEnding::end_line);
     output.failed = true;
   }
@@ -117,11 +128,13 @@ int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
   if (request.json) return run_json_form(request, console, files, diagnostics);
   int status = exit_success;
   // The tic lines alone are named by their file when there are several.
-  const bool name_tic_lines = !request.stats && several_demos(request.names, files);
+  const bool name_tic_lines =
+      !request.stats && !request.play && several_demos(request.names, files);
+  const std::optional<PlayRun> play = start_play(request, diagnostics);
   bool first = true;
   OrderedWork<OpenedDemo, DemoOutput> work(
       request.jobs.value_or(1),
-      [&](OpenedDemo& item) { return demo_output(request, name_tic_lines, item, console); },
+      [&](OpenedDemo& item) { return demo_output(request, name_tic_lines, item, console, play); },
       [&](DemoOutput& output) {
         // An empty line parts one demo from the next.
         if (!std::exchange(first, false)) console.print_text("", PrintEnding::end_line);
@@ -143,7 +156,7 @@ int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
     return work.add(OpenedDemo{std::move(demo), std::move(opened)});
   });
   work.finish();
-  if (request.stats) print_trailer(console);
+  if (request.stats || request.play) print_trailer(console);
   return status;
 }
 

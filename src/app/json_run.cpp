@@ -9,6 +9,7 @@
 #include "app/demo_output.hpp"
 #include "app/failure_reason.hpp"
 #include "app/ordered_work.hpp"
+#include "app/playback.hpp"
 #include "app/run_end.hpp"
 #include "common/outcome.hpp"
 #include "demo/header_reading.hpp"
@@ -28,7 +29,8 @@ struct DemoLine {
 };
 
 DemoLine demo_object_line(const NamedDemo& demo,
-                          Outcome<std::unique_ptr<platform::OpenFile>>& opened) {
+                          Outcome<std::unique_ptr<platform::OpenFile>>& opened,
+                          const std::optional<PlayRun>& play, std::string& errors) {
   if (!opened) {
     const platform::FileName& name = demo.name;
     return {name.bare.empty() ? name.typed : name.bare, opened.failure()};
@@ -39,11 +41,13 @@ DemoLine demo_object_line(const NamedDemo& demo,
   if (!reading) return {std::move(path), std::move(reading).failure()};
   const Outcome<demo::DemoHeader> header = demo::describe_demo(reading->contents);
   if (!header) return {std::move(path), header.failure()};
+  const std::optional<stats::Playback> playback =
+      playback_of(play, demo, *file, reading->contents, *header, errors);
   if (Outcome<void> closed = file->close(); !closed) {
     return {std::move(path), std::move(closed).failure()};
   }
-  std::string line =
-      json::demo_line(path, member_path(demo), reading->contents, *header, reading->statistics);
+  std::string line = json::demo_line(path, member_path(demo), reading->contents, *header,
+                                     reading->statistics, playback);
   return {std::move(path), std::move(line)};
 }
 
@@ -54,25 +58,25 @@ struct OpenedDemo {
 };
 
 // One demo's object line, or its failure's, made where a worker reads it.
-DemoOutput demo_output(OpenedDemo& item) {
+DemoOutput demo_output(OpenedDemo& item, const std::optional<PlayRun>& play) {
   const NamedDemo& demo = item.demo;
+  DemoOutput output;
   // Memory that runs out while one demo is read is that demo's failure: what it held is
   // released as the failure unwinds, and its object says so.
   const DemoLine object = [&]() -> DemoLine {
     try {
-      return demo_object_line(demo, item.opened);
+      return demo_object_line(demo, item.opened, play, output.errors);
     } catch (const std::bad_alloc&) {
       const platform::FileName& name = demo.name;
       return {name.bare.empty() ? name.typed : name.bare, RunFailure{FailureKind::out_of_memory}};
     }
   }();
-  DemoOutput output;
   if (object.line) {
     output.text = *object.line;
   } else {
     // A file that fails gets an object that says why, and the next is read all the same.
     const std::string reason = failure_reason(object.line.failure());
-    output.errors = diagnostic_line(demo.shown, reason);
+    output.errors += diagnostic_line(demo.shown, reason);
     output.text = json::failure_line(object.file, member_path(demo), reason);
     output.failed = true;
   }
@@ -84,8 +88,9 @@ DemoOutput demo_output(OpenedDemo& item) {
 int run_json_form(const InputRequest& request, console::ConsoleWriter& console,
                   platform::FileAccess& files, console::ByteSink& diagnostics) {
   int status = exit_success;
+  const std::optional<PlayRun> play = start_play(request, diagnostics);
   OrderedWork<OpenedDemo, DemoOutput> work(
-      request.jobs.value_or(1), [&](OpenedDemo& item) { return demo_output(item); },
+      request.jobs.value_or(1), [&](OpenedDemo& item) { return demo_output(item, play); },
       [&](DemoOutput& output) {
         if (!output.errors.empty()) diagnostics.write(output.errors);
         console.print_bytes(output.text);

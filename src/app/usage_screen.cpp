@@ -16,6 +16,7 @@ void print_usage_screen(console::ConsoleWriter& console) {
       "--tics          - Lists every tic of each LMP, one line a player",
       "--json          - Describes each LMP as a JSON object, one line each",
       "--jobs N        - Reads N LMPs at once (all the cores, if not given)",
+      "--play          - Plays each LMP in dsda-doom and tells what it saw",
       "\rRead the text file for more information.",
       " == ",
   };

@@ -8,6 +8,7 @@
 #include "demo/game_names.hpp"
 #include "demo/header_format.hpp"
 #include "json/json_writer.hpp"
+#include "json/playback_object.hpp"
 #include "json/player_object.hpp"
 
 namespace veldrix::json {
@@ -135,7 +136,8 @@ void write_input(JsonWriter& json, const stats::DemoStatistics& statistics) {
 
 std::string demo_line(std::string_view file, std::optional<std::string_view> member,
                       const demo::DemoContents& contents, const demo::DemoHeader& header,
-                      const stats::DemoStatistics& statistics) {
+                      const stats::DemoStatistics& statistics,
+                      const std::optional<stats::Playback>& playback) {
   JsonWriter json(line_room);
   json.begin_object();
   json.key("file").string(file);
@@ -164,6 +166,7 @@ std::string demo_line(std::string_view file, std::optional<std::string_view> mem
   write_mouselook(json.key("mouselook"), statistics.mouselook);
   write_input(json.key("input"), statistics);
   json.key("warnings").strings(header.warnings);
+  write_playback(json.key("playback"), playback);
   json.end_object();
   return std::move(json).line();
 }

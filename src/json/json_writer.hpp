@@ -39,6 +39,15 @@ class JsonWriter {
     return *this;
   }
 
+  // An object's next key that may be any text, escaped as a string is.
+  JsonWriter& text_key(std::string_view name) {
+    if (comma_due_) text_.put(',');
+    append_string(text_, name);
+    text_.put(':');
+    comma_due_ = false;
+    return *this;
+  }
+
   // A value: an object's, after its key, or an array's next element.
   void string(std::string_view bytes) {
     separate();

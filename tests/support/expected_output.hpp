@@ -35,6 +35,7 @@ inline const std::string usage_screen = crlf(
     "--tics          - Lists every tic of each LMP, one line a player\n"
     "--json          - Describes each LMP as a JSON object, one line each\n"
     "--jobs N        - Reads N LMPs at once (all the cores, if not given)\n"
+    "--play          - Plays each LMP in dsda-doom and tells what it saw\n"
     "\n"
     "Read the text file for more information.\n"
     " == \n" +

@@ -26,10 +26,10 @@ const fs::path format_fixtures = VELDRIX_FORMAT_FIXTURES;
 const fs::path stats_fixtures = VELDRIX_STATS_FIXTURES;
 
 const std::vector<std::string> demo_keys = {
-    "file",       "member",   "size",      "format",     "game",    "episode",
-    "map",        "map_name", "skill",     "deathmatch", "respawn", "fast",
-    "nomonsters", "players",  "viewer",    "tics",       "seconds", "tics_played",
-    "end_marker", "footer",   "signature", "mouselook",  "input",   "warnings"};
+    "file",      "member", "size",       "format",      "game",       "episode",    "map",
+    "map_name",  "skill",  "deathmatch", "respawn",     "fast",       "nomonsters", "players",
+    "viewer",    "tics",   "seconds",    "tics_played", "end_marker", "footer",     "signature",
+    "mouselook", "input",  "warnings",   "playback"};
 
 struct JsonRun {
   int status = -1;
@@ -354,7 +354,7 @@ TEST(JsonLines, ObjectOfADsdaDoomDemoByteForByte) {
       R"("weapon":{"presses":0,"one_tic":0},"turn_average":null,"turn_deviation":null,)"
       R"("one_tic_turns":{},"sudden_turn_starts":{},"sudden_turn_ends":{},"bad_straferun":{},)"
       R"("bad_straferun_cost":0.0,"pauses":0,"saves":{},"loads":0,"restarts":0,"joins":0,)"
-      R"("actions":null,"run":{},"strafe":{},"turn":{}}],"warnings":[]})"
+      R"("actions":null,"run":{},"strafe":{},"turn":{}}],"warnings":[],"playback":null})"
       "\n");
 }
 
