@@ -3,11 +3,17 @@
 // line, and its diagnostics.
 #pragma once
 
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/demo_names.hpp"
+#include "common/outcome.hpp"
 #include "console/console_writer.hpp"
+#include "platform/file_access.hpp"
 
 namespace veldrix::app {
 
@@ -39,5 +45,39 @@ struct DemoConsole {
   KeptBytes errors;
   console::ConsoleWriter writer;
 };
+
+// One demo to read on a worker: opened where the walk found it, which it may leave behind.
+struct OpenedDemo {
+  NamedDemo demo;
+  Outcome<std::unique_ptr<platform::OpenFile>> opened;
+};
+
+// Each demo the names stand for, opened on this thread as the walk finds it (memory that runs
+// out while it is opened is its failure), handed to add; gives false when add stopped the walk.
+template <class Add>
+bool add_opened_demos(const std::vector<std::string>& names, platform::FileAccess& files,
+                      Add&& add) {
+  return visit_demos_named(names, files, [&](NamedDemo& demo) {
+    Outcome<std::unique_ptr<platform::OpenFile>> opened = [&] {
+      try {
+        return open_named_demo(demo, files);
+      } catch (const std::bad_alloc&) {
+        return Outcome<std::unique_ptr<platform::OpenFile>>(RunFailure{FailureKind::out_of_memory});
+      }
+    }();
+    demo.found = nullptr;
+    return add(OpenedDemo{std::move(demo), std::move(opened)});
+  });
+}
+
+// The run's side of each demo's output: its diagnostics, then its text; false once the output
+// could not be written, which ends the run before the next demo is read.
+inline bool hand_on_output(DemoOutput& output, console::ConsoleWriter& console,
+                           console::ByteSink& diagnostics, int& status) {
+  if (!output.errors.empty()) diagnostics.write(output.errors);
+  console.print_bytes(output.text);
+  if (output.failed) status = 1;
+  return !console.write_error();
+}
 
 }  // namespace veldrix::app

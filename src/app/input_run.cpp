@@ -89,12 +89,6 @@ bool several_demos(const std::vector<std::string>& names, platform::FileAccess& 
   return count >= 2;
 }
 
-// One demo to read on a worker: opened where the walk found it, which it may leave behind.
-struct OpenedDemo {
-  NamedDemo demo;
-  Outcome<std::unique_ptr<platform::OpenFile>> opened;
-};
-
 // One demo's output, made where a worker reads it: its text as the run's console would print it,
 // a file that fails noted in its place. Memory that runs out while the demo is read is its
 // failure: what it held is released as the failure unwinds.
@@ -138,23 +132,10 @@ int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
       [&](DemoOutput& output) {
         // An empty line parts one demo from the next.
         if (!std::exchange(first, false)) console.print_text("", PrintEnding::end_line);
-        if (!output.errors.empty()) diagnostics.write(output.errors);
-        console.print_bytes(output.text);
-        if (output.failed) status = exit_failure;
-        // Output that could not be written ends the run before the next demo is read.
-        return !console.write_error();
+        return hand_on_output(output, console, diagnostics, status);
       });
-  (void)visit_demos_named(request.names, files, [&](NamedDemo& demo) {
-    Outcome<std::unique_ptr<platform::OpenFile>> opened = [&] {
-      try {
-        return open_named_demo(demo, files);
-      } catch (const std::bad_alloc&) {
-        return Outcome<std::unique_ptr<platform::OpenFile>>(RunFailure{FailureKind::out_of_memory});
-      }
-    }();
-    demo.found = nullptr;
-    return work.add(OpenedDemo{std::move(demo), std::move(opened)});
-  });
+  (void)add_opened_demos(request.names, files,
+                         [&](OpenedDemo&& demo) { return work.add(std::move(demo)); });
   work.finish();
   if (request.stats || request.play) print_trailer(console);
   return status;

@@ -51,12 +51,6 @@ DemoLine demo_object_line(const NamedDemo& demo,
   return {std::move(path), std::move(line)};
 }
 
-// One demo to read on a worker: opened where the walk found it, which it may leave behind.
-struct OpenedDemo {
-  NamedDemo demo;
-  Outcome<std::unique_ptr<platform::OpenFile>> opened;
-};
-
 // One demo's object line, or its failure's, made where a worker reads it.
 DemoOutput demo_output(OpenedDemo& item, const std::optional<PlayRun>& play) {
   const NamedDemo& demo = item.demo;
@@ -91,24 +85,9 @@ int run_json_form(const InputRequest& request, console::ConsoleWriter& console,
   const std::optional<PlayRun> play = start_play(request, diagnostics);
   OrderedWork<OpenedDemo, DemoOutput> work(
       request.jobs.value_or(1), [&](OpenedDemo& item) { return demo_output(item, play); },
-      [&](DemoOutput& output) {
-        if (!output.errors.empty()) diagnostics.write(output.errors);
-        console.print_bytes(output.text);
-        if (output.failed) status = exit_failure;
-        // Output that could not be written ends the run before the next demo is read.
-        return !console.write_error();
-      });
-  (void)visit_demos_named(request.names, files, [&](NamedDemo& demo) {
-    Outcome<std::unique_ptr<platform::OpenFile>> opened = [&] {
-      try {
-        return open_named_demo(demo, files);
-      } catch (const std::bad_alloc&) {
-        return Outcome<std::unique_ptr<platform::OpenFile>>(RunFailure{FailureKind::out_of_memory});
-      }
-    }();
-    demo.found = nullptr;
-    return work.add(OpenedDemo{std::move(demo), std::move(opened)});
-  });
+      [&](DemoOutput& output) { return hand_on_output(output, console, diagnostics, status); });
+  (void)add_opened_demos(request.names, files,
+                         [&](OpenedDemo&& demo) { return work.add(std::move(demo)); });
   work.finish();
   return status;
 }
