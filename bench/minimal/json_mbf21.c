@@ -386,6 +386,6 @@ int main(int argc, char** argv) {
     if (p > 0) put(",");
     put_player(&d->figures[p]);
   }
-  put("],\"warnings\":[]}\n");
+  put("],\"warnings\":[],\"playback\":null}\n");
   return write_output(STDOUT_FILENO);
 }
