@@ -429,6 +429,15 @@ void check_json_run(std::vector<std::string> names, const std::vector<Section>& 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::optional<RunInput> input = parse(data, size);
   if (!input) return 0;
+  // A named file that begins as a zip archive stands for the demos inside it; one a folder lists
+  // does so only by a .zip name, so the two readings of such bytes differ by design.
+  if (input->in_folder) {
+    for (const Bytes& file : input->files) {
+      if (file.size() >= 4 && file[0] == 'P' && file[1] == 'K' && file[2] == 3 && file[3] == 4) {
+        return 0;
+      }
+    }
+  }
   testing::MemoryFiles files;
   for (std::size_t i = 0; i < input->files.size(); ++i) {
     files.files[stored_name(*input, i)] = input->files[i];

@@ -45,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(object.contains("input") && errors.text.empty(), "a demo's object without its input");
     require(object["input"].size() == object["players"].size(), "input for another player count");
   } else {
-    require(status == 1 && object.size() == 2 && object.contains("error"),
-            "a failed run whose object is no failure's");
+    require(
+        status == 1 && object.size() == 3 && object.contains("error") && object.contains("member"),
+        "a failed run whose object is no failure's");
     require(errors.text.starts_with("veldrix: D.LMP: "), "a failure without its diagnostic");
   }
   return 0;
