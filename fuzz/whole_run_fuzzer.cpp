@@ -506,7 +506,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     refusal = demo.file.length < header->layout.records_from ? "the file ends inside its header"
                                                              : "no player present in the header";
   }
-  if (header && !input->warp && !input->view && !files.failed_call) {
+  // A file that begins as a zip archive is read as one: the archive's own tests and fuzz target
+  // hold what the first form makes of it.
+  const bool archive = refusal && *refusal == "a zip archive: extract the demo first";
+  if (header && !input->warp && !input->view && !files.failed_call && !archive) {
     require(status == (refusal ? 1 : 0), "a plain report that fails or succeeds against the model");
     require(!refusal || diagnostics.text.ends_with(": " + std::string(*refusal) + "\n"),
             "a refusal for another reason than the model's");
