@@ -22,12 +22,13 @@ NamedDemo failing_archive(NamedDemo archive, RunFailure failure) {
 
 std::optional<std::vector<NamedDemo>> demos_inside(NamedDemo& archive, bool named_as_archive,
                                                    platform::FileAccess& files) {
-  Outcome<std::unique_ptr<platform::OpenFile>> opened = open_named_demo(archive, files);
+  Outcome<std::unique_ptr<platform::OpenFile>> opened = demo_to_open(archive, files)->open();
   if (!opened) {
     if (!named_as_archive) return std::nullopt;
     return std::vector{failing_archive(std::move(archive), std::move(opened).failure())};
   }
-  const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
+  // Held open for its members, each read from it where its demo is read.
+  const std::shared_ptr<platform::OpenFile> file = std::move(*opened);
   // From here the file is named by the spelling that opened it.
   archive.name = platform::FileName(file->found_as(archive.name));
   if (!named_as_archive) {
@@ -44,11 +45,9 @@ std::optional<std::vector<NamedDemo>> demos_inside(NamedDemo& archive, bool name
   }
   Outcome<std::vector<demo::ZipMember>> members = demo::read_zip_directory(
       *file, [](std::string_view name) { return has_demo_extension(name); });
-  Outcome<void> closed = file->close();
   if (!members) {
     return std::vector{failing_archive(std::move(archive), std::move(members).failure())};
   }
-  if (!closed) return std::vector{failing_archive(std::move(archive), std::move(closed).failure())};
   if (members->empty()) {
     return std::vector{failing_archive(std::move(archive), {FailureKind::no_demo_in_archive})};
   }
@@ -56,7 +55,8 @@ std::optional<std::vector<NamedDemo>> demos_inside(NamedDemo& archive, bool name
   demos.reserve(members->size());
   for (demo::ZipMember& member : *members) {
     std::string shown = archive.shown + ":" + upper_cased(member.name);
-    demos.push_back({archive.name, std::move(shown), std::move(member), std::nullopt});
+    demos.push_back(
+        {archive.name, std::move(shown), std::move(member), std::nullopt, nullptr, file});
   }
   return demos;
 }
@@ -80,18 +80,32 @@ std::optional<std::vector<NamedDemo>> archive_demos(const NamedDemo& named, bool
   }
 }
 
-Outcome<std::unique_ptr<platform::OpenFile>> open_archive_demo(const NamedDemo& demo,
-                                                               platform::FileAccess& files) {
-  if (demo.archive_failure) return *demo.archive_failure;
-  Outcome<std::unique_ptr<platform::OpenFile>> opened =
-      files.open_file(demo.name, platform::OpenMode::read_only);
-  if (!opened) return std::move(opened).failure();
-  const std::unique_ptr<platform::OpenFile> archive = std::move(*opened);
-  Outcome<std::unique_ptr<platform::OpenFile>> member =
-      demo::open_zip_member(*archive, *demo.member, archive->found_as(demo.name));
-  if (Outcome<void> closed = archive->close(); !closed && member)
-    return std::move(closed).failure();
-  return member;
+namespace {
+
+// A member of the archive held open, inflated when it is opened.
+class MemberToOpen final : public platform::FileToOpen {
+ public:
+  explicit MemberToOpen(const NamedDemo& demo)
+      : archive_(demo.archive), member_(*demo.member), name_(demo.archive->found_as(demo.name)) {}
+
+  Outcome<std::unique_ptr<platform::OpenFile>> open() override {
+    Outcome<std::unique_ptr<platform::OpenFile>> opened =
+        demo::open_zip_member(*archive_, member_, std::move(name_));
+    archive_.reset();  // the last member read closes the archive
+    return opened;
+  }
+
+ private:
+  std::shared_ptr<platform::OpenFile> archive_;
+  demo::ZipMember member_;
+  std::string name_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::FileToOpen> archive_demo_to_open(const NamedDemo& demo) {
+  if (demo.archive_failure) return std::make_unique<OpenedAlready>(*demo.archive_failure);
+  return std::make_unique<MemberToOpen>(demo);
 }
 
 SoleArchiveDemo sole_archive_demo(platform::OpenFile& archive, const platform::FileName& name) {

@@ -24,10 +24,9 @@ bool has_archive_extension(std::string_view name);
 std::optional<std::vector<NamedDemo>> archive_demos(const NamedDemo& named, bool named_as_archive,
                                                     platform::FileAccess& files);
 
-// The member's bytes as a file in memory (demo/zip_archive.hpp), the archive being opened for
-// them and closed again; or the archive's failure that the entry stands for.
-Outcome<std::unique_ptr<platform::OpenFile>> open_archive_demo(const NamedDemo& demo,
-                                                               platform::FileAccess& files);
+// The member, to be opened as a file in memory (demo/zip_archive.hpp) from the archive held open,
+// on any thread; or the archive's failure that the entry stands for.
+std::unique_ptr<platform::FileToOpen> archive_demo_to_open(const NamedDemo& demo);
 
 // The first form's demo inside a zip archive: the one member, in memory, and its path.
 struct ArchiveDemo {

@@ -49,20 +49,16 @@ bool visit_demos_named(const std::vector<std::string>& names, platform::FileAcce
   return true;
 }
 
-Outcome<std::unique_ptr<platform::OpenFile>> open_named_demo(NamedDemo& demo,
-                                                             platform::FileAccess& files) {
-  if (demo.member || demo.archive_failure) return open_archive_demo(demo, files);
-  if (demo.found != nullptr) {
-    if (const std::optional<RunFailure>& failure = demo.found->listing_failure()) return *failure;
-    return demo.found->open();
-  }
+std::unique_ptr<platform::FileToOpen> demo_to_open(NamedDemo& demo, platform::FileAccess& files) {
+  if (demo.member || demo.archive_failure) return archive_demo_to_open(demo);
+  if (demo.found != nullptr) return demo.found->file_to_open();
   Outcome<std::unique_ptr<platform::OpenFile>> opened =
       files.open_file(demo.name, platform::OpenMode::read_only);
   const bool at_bare_name =
       opened ? (*opened)->opened_by_bare_name()
              : !demo.name.bare.empty() && opened.failure().found_name == demo.name.bare;
   if (at_bare_name) demo.shown.resize(demo.shown.size() - demo_extension.size());
-  return opened;
+  return std::make_unique<OpenedAlready>(std::move(opened));
 }
 
 }  // namespace veldrix::app

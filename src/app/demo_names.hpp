@@ -57,6 +57,8 @@ struct NamedDemo {
   std::optional<demo::ZipMember> member = std::nullopt;
   std::optional<RunFailure> archive_failure = std::nullopt;
   platform::FoundEntry* found = nullptr;  // only while the demo is visited
+  // The archive a member is read from, held open while any of its members waits to be read.
+  std::shared_ptr<platform::OpenFile> archive = nullptr;
 };
 
 // Called for each demo in turn; gives false to read no more.
@@ -69,10 +71,21 @@ using DemoVisitor = std::function<bool(NamedDemo&)>;
 bool visit_demos_named(const std::vector<std::string>& names, platform::FileAccess& files,
                        const DemoVisitor& visit);
 
-// Opens the demo for reading; one found by its bare name is shown without ".LMP" from then on,
-// and so is one whose open failed at its bare name. A folder that could not be listed gives its
-// failure.
-Outcome<std::unique_ptr<platform::OpenFile>> open_named_demo(NamedDemo& demo,
-                                                             platform::FileAccess& files);
+// The demo, to be opened for reading on any thread: a file a walk found, or a member of an
+// archive, is opened when asked; a file named is opened now, as its name is looked up in every
+// spelling, and one found by its bare name is shown without ".LMP" from then on, as is one whose
+// open failed at its bare name. A folder that could not be listed gives its failure.
+std::unique_ptr<platform::FileToOpen> demo_to_open(NamedDemo& demo, platform::FileAccess& files);
+
+// What stands for a file opened already, or for the failure to open it.
+class OpenedAlready final : public platform::FileToOpen {
+ public:
+  explicit OpenedAlready(Outcome<std::unique_ptr<platform::OpenFile>> opened)
+      : opened_(std::move(opened)) {}
+  Outcome<std::unique_ptr<platform::OpenFile>> open() override { return std::move(opened_); }
+
+ private:
+  Outcome<std::unique_ptr<platform::OpenFile>> opened_;
+};
 
 }  // namespace veldrix::app

@@ -46,27 +46,29 @@ struct DemoConsole {
   console::ConsoleWriter writer;
 };
 
-// One demo to read on a worker: opened where the walk found it, which it may leave behind.
+// One demo to read on a worker, which opens it there.
 struct OpenedDemo {
   NamedDemo demo;
-  Outcome<std::unique_ptr<platform::OpenFile>> opened;
+  std::unique_ptr<platform::FileToOpen> file;
 };
 
-// Each demo the names stand for, opened on this thread as the walk finds it (memory that runs
-// out while it is opened is its failure), handed to add; gives false when add stopped the walk.
+// Each demo the names stand for, as the walk finds it, handed to add with what opens it (a file
+// named is opened here; memory that runs out meanwhile is its failure); gives false when add
+// stopped the walk.
 template <class Add>
 bool add_opened_demos(const std::vector<std::string>& names, platform::FileAccess& files,
                       Add&& add) {
   return visit_demos_named(names, files, [&](NamedDemo& demo) {
-    Outcome<std::unique_ptr<platform::OpenFile>> opened = [&] {
+    std::unique_ptr<platform::FileToOpen> file = [&]() -> std::unique_ptr<platform::FileToOpen> {
       try {
-        return open_named_demo(demo, files);
+        return demo_to_open(demo, files);
       } catch (const std::bad_alloc&) {
-        return Outcome<std::unique_ptr<platform::OpenFile>>(RunFailure{FailureKind::out_of_memory});
+        return std::make_unique<OpenedAlready>(RunFailure{FailureKind::out_of_memory});
       }
     }();
     demo.found = nullptr;
-    return add(OpenedDemo{std::move(demo), std::move(opened)});
+    demo.archive.reset();  // the member's opener holds the archive
+    return add(OpenedDemo{std::move(demo), std::move(file)});
   });
 }
 

@@ -34,9 +34,9 @@ using console::PrintEnding;
 // fails before anything of it is printed, and so does a read that fails before the tic lines. The
 // file is closed on every way out.
 Outcome<void> show_demo(const InputRequest& request, bool name_tic_lines, const NamedDemo& demo,
-                        Outcome<std::unique_ptr<platform::OpenFile>>& opened,
-                        console::ConsoleWriter& console, const std::optional<PlayRun>& play,
-                        std::string& errors) {
+                        platform::FileToOpen& to_open, console::ConsoleWriter& console,
+                        const std::optional<PlayRun>& play, std::string& errors) {
+  Outcome<std::unique_ptr<platform::OpenFile>> opened = to_open.open();
   if (!opened) return opened.failure();
   const std::unique_ptr<platform::OpenFile> file = std::move(*opened);
   if (!request.stats && !request.play) {
@@ -100,7 +100,7 @@ DemoOutput demo_output(const InputRequest& request, bool name_tic_lines, OpenedD
   const NamedDemo& demo = item.demo;
   const Outcome<void> shown = [&]() -> Outcome<void> {
     try {
-      return show_demo(request, name_tic_lines, demo, item.opened, console, play, output.errors);
+      return show_demo(request, name_tic_lines, demo, *item.file, console, play, output.errors);
     } catch (const std::bad_alloc&) {
       return RunFailure{FailureKind::out_of_memory};
     }

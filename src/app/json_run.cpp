@@ -28,9 +28,9 @@ struct DemoLine {
   Outcome<std::string> line;
 };
 
-DemoLine demo_object_line(const NamedDemo& demo,
-                          Outcome<std::unique_ptr<platform::OpenFile>>& opened,
+DemoLine demo_object_line(const NamedDemo& demo, platform::FileToOpen& to_open,
                           const std::optional<PlayRun>& play, std::string& errors) {
+  Outcome<std::unique_ptr<platform::OpenFile>> opened = to_open.open();
   if (!opened) {
     const platform::FileName& name = demo.name;
     return {name.bare.empty() ? name.typed : name.bare, opened.failure()};
@@ -59,7 +59,7 @@ DemoOutput demo_output(OpenedDemo& item, const std::optional<PlayRun>& play) {
   // released as the failure unwinds, and its object says so.
   const DemoLine object = [&]() -> DemoLine {
     try {
-      return demo_object_line(demo, item.opened, play, output.errors);
+      return demo_object_line(demo, *item.file, play, output.errors);
     } catch (const std::bad_alloc&) {
       const platform::FileName& name = demo.name;
       return {name.bare.empty() ? name.typed : name.bare, RunFailure{FailureKind::out_of_memory}};

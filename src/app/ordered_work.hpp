@@ -4,10 +4,19 @@
 // out at once (add waits, handing results on, until there is room), so memory does not grow with
 // the number of items. With one job, or a single item, no thread starts: the item is made and
 // handed on in turn on the calling thread.
+//
+// An item costs some microseconds, and waking a sleeping thread costs as much, on the thread that
+// wakes it; the adding thread, which walks, opens and writes for every item, must not pay that.
+// So items and results pass through a ring of slots by counters alone: the adder publishes item
+// n in slot n % slots, a worker claims the next by its counter and marks the slot's result made,
+// and the adder takes results in order. The adder is one of the jobs: while it waits for a result
+// it makes the items after it. Nobody sleeps while work is near: a worker out of items, and the
+// adder waiting for a result, look again for a while (some hundreds of microseconds) before they
+// sleep, and the other side wakes a sleeper only when there is one.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,9 +33,15 @@ namespace veldrix::app {
 template <class Item, class Result>
 class OrderedWork {
  public:
+  // The most items out at once, for each job.
+  static constexpr std::size_t out_per_job = 16;
+
   OrderedWork(std::size_t jobs, std::function<Result(Item&)> make,
               std::function<bool(Result&)> hand_on)
-      : jobs_(jobs), slots_(jobs * 4), make_(std::move(make)), hand_on_(std::move(hand_on)) {}
+      : jobs_(jobs),
+        slots_(jobs * out_per_job),
+        make_(std::move(make)),
+        hand_on_(std::move(hand_on)) {}
   OrderedWork(const OrderedWork&) = delete;
   OrderedWork& operator=(const OrderedWork&) = delete;
   ~OrderedWork() { finish(); }
@@ -41,20 +56,18 @@ class OrderedWork {
       return true;
     }
     if (workers_.empty()) {
-      start();
-      if (workers_.empty()) {  // no thread to be had: this one does the work
+      Item first = std::move(*held_);
+      held_.reset();
+      if (!start()) {  // no thread to be had: this one does the work
         jobs_ = 1;
-        Item first = std::move(*held_);
-        held_.reset();
         return make_and_hand_on(first) && make_and_hand_on(item);
       }
+      publish(std::move(first));
     }
-    while (!stopped_ && taken_ - handed_ >= slots_) hand_on_next();
+    // Results made are handed on as they come; a full ring waits for the oldest.
+    while (!stopped_ && (taken_ - handed_ >= slots_ || made(handed_))) hand_on_next();
     if (stopped_) return false;
-    lock_.take();
-    waiting_.emplace_back(taken_++, std::move(item));
-    lock_.release();
-    work_ready_.tell_one();
+    publish(std::move(item));
     return true;
   }
 
@@ -67,80 +80,167 @@ class OrderedWork {
     }
     if (workers_.empty()) return;
     while (!stopped_ && handed_ < taken_) hand_on_next();
+    ending_.store(true, std::memory_order_seq_cst);
     lock_.take();
-    ending_ = true;
-    waiting_.clear();
-    lock_.release();
     work_ready_.tell_all();
+    lock_.release();
     workers_.clear();  // each joined
   }
 
  private:
+  // How often a thread looks again for what it waits for before it sleeps.
+  static constexpr int looks_before_sleep = 10000;
+  static constexpr int looks_between_give_way = 64;
+  static constexpr std::size_t no_one = static_cast<std::size_t>(-1);
+
   bool make_and_hand_on(Item& item) {
     Result result = make_(item);
     stopped_ = stopped_ || !hand_on_(result);
     return !stopped_;
   }
 
-  void start() {
+  // Starts the workers, one fewer than the jobs: the adding thread is the last, making items
+  // while it waits for a result. False when the system gives none.
+  bool start() {
+    items_.resize(slots_);
     results_.resize(slots_);
-    waiting_.emplace_back(taken_++, std::move(*held_));
-    held_.reset();
-    for (std::size_t i = 0; i < jobs_; ++i) {
+    made_ = std::make_unique<std::atomic<bool>[]>(slots_);
+    for (std::size_t i = 0; i + 1 < jobs_; ++i) {
       workers_.push_back(std::make_unique<platform::Thread>([this] { work(); }));
       if (!workers_.back()->started()) {
         workers_.pop_back();
         break;
       }
     }
-    if (workers_.empty()) {
-      held_.emplace(std::move(waiting_.front().second));
-      waiting_.clear();
-      taken_ = 0;
+    return !workers_.empty();
+  }
+
+  // Between two looks: a pause, and now and then the processor given to a thread that waits
+  // for one (there may be more threads than processors, and the one looking must not keep from
+  // running the one it waits for).
+  static void look_away(int look) {
+    if (look % looks_between_give_way == looks_between_give_way - 1) {
+      platform::give_way();
+    } else {
+      platform::pause_briefly();
+    }
+  }
+
+  bool made(std::size_t index) const {
+    return made_[index % slots_].load(std::memory_order_acquire);
+  }
+
+  // Item taken_ into its slot, for the next worker to claim.
+  void publish(Item item) {
+    items_[taken_ % slots_].emplace(std::move(item));
+    published_.store(++taken_, std::memory_order_seq_cst);
+    // A worker looking for an item finds it; one asleep is woken only when none looks and the
+    // item before is still unclaimed too: the workers awake do not keep up. (No item is left
+    // behind: this thread makes what is unclaimed while it waits for a result.)
+    if (sleeping_.load(std::memory_order_seq_cst) > 0 &&
+        looking_.load(std::memory_order_seq_cst) == 0 &&
+        taken_ - claimed_.load(std::memory_order_seq_cst) >= 2) {
+      lock_.take();
+      work_ready_.tell_one();
+      lock_.release();
+    }
+  }
+
+  // The next item published and not yet claimed, claimed; none when there is none.
+  std::optional<std::size_t> claim_published() {
+    std::size_t next = claimed_.load(std::memory_order_relaxed);
+    while (next < published_.load(std::memory_order_acquire)) {
+      if (claimed_.compare_exchange_weak(next, next + 1, std::memory_order_acq_rel)) return next;
+    }
+    return std::nullopt;
+  }
+
+  // The next item's index, claimed, waiting for one; none when the run ends first.
+  std::optional<std::size_t> claim() {
+    while (true) {
+      looking_.fetch_add(1, std::memory_order_seq_cst);
+      std::optional<std::size_t> index;
+      for (int look = 0; look < looks_before_sleep; ++look) {
+        if (ending_.load(std::memory_order_acquire) || (index = claim_published())) break;
+        look_away(look);
+      }
+      looking_.fetch_sub(1, std::memory_order_seq_cst);
+      if (index || ending_.load(std::memory_order_acquire)) return index;
+      lock_.take();
+      sleeping_.fetch_add(1, std::memory_order_seq_cst);
+      while (!ending_.load(std::memory_order_seq_cst) &&
+             claimed_.load(std::memory_order_seq_cst) >=
+                 published_.load(std::memory_order_seq_cst)) {
+        work_ready_.wait(lock_);
+      }
+      sleeping_.fetch_sub(1, std::memory_order_seq_cst);
+      const bool more = claimed_.load() + 1 < published_.load() && sleeping_.load() > 0;
+      if (more) work_ready_.tell_one();  // the one woken wakes the next
+      lock_.release();
+    }
+  }
+
+  // Makes the item claimed into its result, in its slot.
+  void make_claimed(std::size_t index) {
+    const std::size_t slot = index % slots_;
+    Item item = std::move(*items_[slot]);
+    items_[slot].reset();
+    results_[slot].emplace(make_(item));
+    made_[slot].store(true, std::memory_order_seq_cst);
+    if (awaited_.load(std::memory_order_seq_cst) == index) {
+      lock_.take();
+      result_made_.tell_one();
+      lock_.release();
     }
   }
 
   void work() {
-    lock_.take();
-    while (true) {
-      while (!ending_ && waiting_.empty()) work_ready_.wait(lock_);
-      if (waiting_.empty()) break;  // ending, and nothing left to make
-      std::pair<std::size_t, Item> taken = std::move(waiting_.front());
-      waiting_.pop_front();
-      lock_.release();
-      Result made = make_(taken.second);
-      lock_.take();
-      results_[taken.first % slots_].emplace(std::move(made));
-      result_done_.tell_all();
-    }
-    lock_.release();
+    while (const std::optional<std::size_t> index = claim()) make_claimed(*index);
   }
 
   void hand_on_next() {
-    lock_.take();
-    std::optional<Result>& slot = results_[handed_ % slots_];
-    while (!slot) result_done_.wait(lock_);
-    std::optional<Result> result = std::move(slot);
-    slot.reset();
-    lock_.release();
+    // While the result waited for is being made, this thread makes the items after it.
+    while (!made(handed_)) {
+      const std::optional<std::size_t> index = claim_published();
+      if (!index) break;
+      make_claimed(*index);
+    }
+    for (int look = 0; look < looks_before_sleep && !made(handed_); ++look) look_away(look);
+    if (!made(handed_)) {
+      lock_.take();
+      awaited_.store(handed_, std::memory_order_seq_cst);
+      while (!made_[handed_ % slots_].load(std::memory_order_seq_cst)) result_made_.wait(lock_);
+      awaited_.store(no_one, std::memory_order_relaxed);
+      lock_.release();
+    }
+    const std::size_t slot = handed_ % slots_;
+    Result result = std::move(*results_[slot]);
+    results_[slot].reset();
+    made_[slot].store(false, std::memory_order_relaxed);
     ++handed_;
-    stopped_ = stopped_ || !hand_on_(*result);
+    stopped_ = stopped_ || !hand_on_(result);
   }
 
   std::size_t jobs_;
-  std::size_t slots_;  // item n's result stands in slot n % slots_ until it is handed on
+  std::size_t slots_;  // item n and then its result stand in slot n % slots_ until handed on
   std::function<Result(Item&)> make_;
   std::function<bool(Result&)> hand_on_;
   std::optional<Item> held_;  // the first item, before a second starts the workers
+  std::vector<std::optional<Item>> items_;
   std::vector<std::optional<Result>> results_;
-  std::deque<std::pair<std::size_t, Item>> waiting_;  // taken, not yet started
+  std::unique_ptr<std::atomic<bool>[]> made_;  // whether slot n's result stands there
   std::vector<std::unique_ptr<platform::Thread>> workers_;
-  platform::Lock lock_;
-  platform::Signal work_ready_;   // an item waits, or the run ends
-  platform::Signal result_done_;  // a result is made
-  std::size_t taken_ = 0;         // items added
-  std::size_t handed_ = 0;        // results handed on
-  bool ending_ = false;
+  platform::Lock lock_;                       // held only to sleep and to wake
+  platform::Signal work_ready_;               // an item is published, or the run ends
+  platform::Signal result_made_;              // the result awaited is made
+  std::atomic<std::size_t> published_{0};     // items a worker may claim
+  std::atomic<std::size_t> claimed_{0};       // items claimed by workers
+  std::atomic<std::size_t> sleeping_{0};      // workers asleep on work_ready_
+  std::atomic<std::size_t> looking_{0};       // workers looking for an item before they sleep
+  std::atomic<std::size_t> awaited_{no_one};  // the result the adder sleeps on
+  std::atomic<bool> ending_{false};
+  std::size_t taken_ = 0;   // items added
+  std::size_t handed_ = 0;  // results handed on
   bool stopped_ = false;
 };
 

@@ -34,6 +34,18 @@ struct FileName {
 // The text given for an open file that is no regular file (a FIFO or a device).
 inline constexpr const char* not_regular_file_text = "not a regular file";
 
+// A file a folder's walk found, to be opened later on any thread: it holds what the open needs
+// (on POSIX, the folder it is in, kept open until then), so the walk may go on meanwhile.
+class FileToOpen {
+ public:
+  FileToOpen() = default;
+  FileToOpen(const FileToOpen&) = delete;
+  FileToOpen& operator=(const FileToOpen&) = delete;
+  virtual ~FileToOpen() = default;
+  // Opens the file for reading, as FileAccess::open_file does; once.
+  virtual Outcome<std::unique_ptr<OpenFile>> open() = 0;
+};
+
 // One thing a folder's walk found: a file, or a folder below that could not be listed.
 class FoundEntry {
  public:
@@ -45,9 +57,11 @@ class FoundEntry {
   // Why the folder at path could not be listed (the system's message, kind list_failed); nothing
   // for a file.
   const std::optional<RunFailure>& listing_failure() const { return listing_failure_; }
-  // Opens the file for reading, as FileAccess::open_file does, by its place in the folder the
-  // walk holds open: it reaches a file at any depth. Only while the entry is being visited.
-  virtual Outcome<std::unique_ptr<OpenFile>> open() = 0;
+  // The file, to be opened by its place in the folder the walk found it in: it reaches a file at
+  // any depth. Taken only while the entry is being visited; opened whenever, on any thread.
+  virtual std::unique_ptr<FileToOpen> file_to_open() = 0;
+  // Opens the file for reading now.
+  Outcome<std::unique_ptr<OpenFile>> open() { return file_to_open()->open(); }
 
  protected:
   FoundEntry(std::string path, std::optional<RunFailure> listing_failure)

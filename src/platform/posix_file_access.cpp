@@ -291,6 +291,15 @@ int read_folder(int folder, WalkFrame& frame) {
     const std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
     FolderEntry found{std::string(name)};
+    // The listing tells most entries' kind; a link, or a file system that does not tell, is
+    // looked at.
+    if (entry->d_type == DT_REG || entry->d_type == DT_DIR) {
+      found.folder = entry->d_type == DT_DIR;
+      if (found.folder) found.key += '/';
+      frame.entries.push_back(std::move(found));
+      continue;
+    }
+    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
     struct stat status {};
     if (fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;
@@ -316,22 +325,73 @@ int read_folder(int folder, WalkFrame& frame) {
   return 0;
 }
 
-// The entry handed to the walk's caller: a file opened by its name in the folder held open, or a
-// folder that could not be listed.
-class PosixFoundEntry final : public FoundEntry {
+// A folder's descriptor, held while the walk stands in the folder and while a file found in it
+// waits to be opened; the last to let it go closes it.
+class HeldFolder {
  public:
-  PosixFoundEntry(std::string path, std::optional<RunFailure> listing_failure, int folder,
-                  const FolderEntry* entry)
-      : FoundEntry(std::move(path), std::move(listing_failure)), folder_(folder), entry_(entry) {}
-
-  Outcome<std::unique_ptr<OpenFile>> open() override;
+  explicit HeldFolder(int fd) : fd_(fd) {}
+  HeldFolder(const HeldFolder&) = delete;
+  HeldFolder& operator=(const HeldFolder&) = delete;
+  ~HeldFolder() { ::close(fd_); }
+  int get() const { return fd_; }
 
  private:
-  int folder_;
+  int fd_;
+};
+
+// A file the walk found, opened by its name in the folder it was found in.
+class PosixFileToOpen final : public FileToOpen {
+ public:
+  PosixFileToOpen(std::shared_ptr<const HeldFolder> folder, const FolderEntry& entry,
+                  std::string path)
+      : folder_(std::move(folder)), name_(entry.key), error_(entry.error), path_(std::move(path)) {}
+
+  Outcome<std::unique_ptr<OpenFile>> open() override {
+    if (error_ != 0) return RunFailure{FailureKind::open_failed, error_text(error_), path_};
+    const OpenAttempt opened =
+        open_regular_file(folder_->get(), name_.c_str(), OpenMode::read_only);
+    folder_.reset();
+    if (!opened.file) return RunFailure{FailureKind::open_failed, opened.reason(), path_};
+    return std::make_unique<PosixOpenFile>(*opened.file);
+  }
+
+ private:
+  std::shared_ptr<const HeldFolder> folder_;
+  std::string name_;
+  int error_;
+  std::string path_;
+};
+
+// What stands where a folder that could not be listed would be opened: its failure.
+class FailedToOpen final : public FileToOpen {
+ public:
+  explicit FailedToOpen(RunFailure failure) : failure_(std::move(failure)) {}
+  Outcome<std::unique_ptr<OpenFile>> open() override { return failure_; }
+
+ private:
+  RunFailure failure_;
+};
+
+// The entry handed to the walk's caller: a file in the folder held open, or a folder that could
+// not be listed.
+class PosixFoundEntry final : public FoundEntry {
+ public:
+  PosixFoundEntry(std::string path, std::optional<RunFailure> listing_failure,
+                  const std::shared_ptr<const HeldFolder>* folder, const FolderEntry* entry)
+      : FoundEntry(std::move(path), std::move(listing_failure)), folder_(folder), entry_(entry) {}
+
+  std::unique_ptr<FileToOpen> file_to_open() override {
+    if (entry_ == nullptr) return std::make_unique<FailedToOpen>(*listing_failure());
+    return std::make_unique<PosixFileToOpen>(*folder_, *entry_, path());
+  }
+
+ private:
+  const std::shared_ptr<const HeldFolder>* folder_;
   const FolderEntry* entry_;
 };
 
-// A walk of one folder named by the user; the folder it stands in is the one descriptor it holds.
+// A walk of one folder named by the user: it holds the folder it stands in open, and no other
+// but those of the files it found that wait to be opened.
 class FolderWalk {
  public:
   FolderWalk(std::string path, const FoundVisitor& visit) : path_(std::move(path)), visit_(visit) {}
@@ -350,7 +410,7 @@ class FolderWalk {
       path_ = named;
       return failed_folder(named, error) ? WalkEnd::walked : WalkEnd::stopped;
     }
-    current_.reset(top.release());
+    current_ = std::make_shared<const HeldFolder>(top.release());
     while (!frames_.empty()) {
       WalkFrame& frame = frames_.back();
       if (frame.next == frame.entries.size()) {
@@ -361,7 +421,7 @@ class FolderWalk {
       path_.resize(frame.path_length);
       path_ += entry.name();
       if (!entry.folder) {
-        PosixFoundEntry found(path_, std::nullopt, current_.get(), &entry);
+        PosixFoundEntry found(path_, std::nullopt, &current_, &entry);
         if (!visit_(found)) return WalkEnd::stopped;
       } else if (!descend(entry)) {
         return WalkEnd::stopped;
@@ -373,7 +433,7 @@ class FolderWalk {
  private:
   // Tells that the folder at path could not be listed; false when the caller stops the walk.
   bool failed_folder(const std::string& path, int error) {
-    PosixFoundEntry found(path, RunFailure{FailureKind::list_failed, error_text(error)}, -1,
+    PosixFoundEntry found(path, RunFailure{FailureKind::list_failed, error_text(error)}, nullptr,
                           nullptr);
     return visit_(found);
   }
@@ -397,7 +457,7 @@ class FolderWalk {
     if (entry.error != 0) return failed_folder(path_, entry.error);
     const std::string name(entry.name());
     DescriptorGuard child(
-        ::openat(current_.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        ::openat(current_->get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (child.get() < 0) {
       // A folder that became a link (or anything else) since it was listed is passed over.
       if (errno == ELOOP || errno == ENOTDIR || errno == ENOENT) return true;
@@ -406,7 +466,7 @@ class FolderWalk {
     const std::string folder_path = path_;
     path_ += '/';
     if (const int error = enter(child.get()); error != 0) return failed_folder(folder_path, error);
-    current_.reset(child.release());
+    current_ = std::make_shared<const HeldFolder>(child.release());
     return true;
   }
 
@@ -417,7 +477,7 @@ class FolderWalk {
     frames_.pop_back();
     if (frames_.empty()) return false;
     const WalkFrame& parent = frames_.back();
-    DescriptorGuard reopened(::openat(current_.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DescriptorGuard reopened(::openat(current_->get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     int error = reopened.get() < 0 ? errno : 0;
     struct stat status {};
     if (error == 0 && fstat(reopened.get(), &status) != 0) error = errno;
@@ -430,24 +490,15 @@ class FolderWalk {
       frames_.clear();
       return false;
     }
-    current_.reset(reopened.release());
+    current_ = std::make_shared<const HeldFolder>(reopened.release());
     return true;
   }
 
   std::string path_;
   const FoundVisitor& visit_;
   std::vector<WalkFrame> frames_;
-  DescriptorGuard current_{-1};
+  std::shared_ptr<const HeldFolder> current_;
 };
-
-Outcome<std::unique_ptr<OpenFile>> PosixFoundEntry::open() {
-  if (entry_->error != 0) {
-    return RunFailure{FailureKind::open_failed, error_text(entry_->error), path()};
-  }
-  const OpenAttempt opened = open_regular_file(folder_, entry_->key.c_str(), OpenMode::read_only);
-  if (!opened.file) return RunFailure{FailureKind::open_failed, opened.reason(), path()};
-  return std::make_unique<PosixOpenFile>(*opened.file);
-}
 
 class PosixFileAccess final : public FileAccess {
   WalkEnd walk_folder(const std::string& path, const FoundVisitor& visit) override {

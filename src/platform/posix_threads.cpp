@@ -1,8 +1,13 @@
 #include <pthread.h>
+#include <sched.h>
 
 #include "platform/threads.hpp"
 
 namespace veldrix::platform {
+
+void give_way() {
+  sched_yield();
+}
 
 struct Lock::State {
   pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;

@@ -44,6 +44,19 @@ class Signal {
   std::unique_ptr<State> state_;
 };
 
+// A moment's pause in a loop that waits for another thread's word without sleeping: the
+// processor's hint that this is such a loop, where it has one.
+inline void pause_briefly() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Lets another thread that is ready to run have this one's processor, if any waits for one.
+void give_way();
+
 // A thread running work, joined when it is destroyed; started() is false when the system could
 // make no thread, and the work is then not done.
 class Thread {

@@ -250,15 +250,34 @@ DWORD read_folder(WalkFrame& frame) {
   return 0;
 }
 
-// The entry handed to the walk's caller: a file opened by its long path, or a folder that could
-// not be listed.
+// A file the walk found, opened by its long path; or the failure of a folder that could not be
+// listed.
+class Win32FileToOpen final : public FileToOpen {
+ public:
+  Win32FileToOpen(std::wstring long_path, std::string path,
+                  std::optional<RunFailure> listing_failure)
+      : long_path_(std::move(long_path)),
+        path_(std::move(path)),
+        listing_failure_(std::move(listing_failure)) {}
+
+  Outcome<std::unique_ptr<OpenFile>> open() override;
+
+ private:
+  std::wstring long_path_;
+  std::string path_;
+  std::optional<RunFailure> listing_failure_;
+};
+
+// The entry handed to the walk's caller: a file, or a folder that could not be listed.
 class Win32FoundEntry final : public FoundEntry {
  public:
   Win32FoundEntry(std::string path, std::optional<RunFailure> listing_failure,
                   std::wstring long_path)
       : FoundEntry(std::move(path), std::move(listing_failure)), long_path_(std::move(long_path)) {}
 
-  Outcome<std::unique_ptr<OpenFile>> open() override;
+  std::unique_ptr<FileToOpen> file_to_open() override {
+    return std::make_unique<Win32FileToOpen>(long_path_, path(), listing_failure());
+  }
 
  private:
   std::wstring long_path_;
@@ -319,12 +338,13 @@ class FolderWalk {
   std::vector<WalkFrame> frames_;
 };
 
-Outcome<std::unique_ptr<OpenFile>> Win32FoundEntry::open() {
+Outcome<std::unique_ptr<OpenFile>> Win32FileToOpen::open() {
+  if (listing_failure_) return *listing_failure_;
   bool not_found = false;
   Outcome<OpenedFile> opened = open_regular_file(long_path_, OpenMode::read_only, not_found);
   if (!opened) {
     RunFailure failure = std::move(opened).failure();
-    failure.found_name = path();
+    failure.found_name = path_;
     return failure;
   }
   return std::make_unique<Win32OpenFile>(*opened);

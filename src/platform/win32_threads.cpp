@@ -4,6 +4,10 @@
 
 namespace veldrix::platform {
 
+void give_way() {
+  SwitchToThread();
+}
+
 struct Lock::State {
   SRWLOCK lock = SRWLOCK_INIT;
 };

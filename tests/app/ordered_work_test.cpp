@@ -12,6 +12,8 @@
 namespace veldrix::app {
 namespace {
 
+using Work = OrderedWork<std::size_t, std::string>;
+
 // Items 0..count-1, each made into its text after a pause that varies from item to item, so the
 // workers finish them out of order.
 struct Outcomes {
@@ -25,7 +27,7 @@ Outcomes run(std::size_t jobs, std::size_t count, std::size_t stop_after = SIZE_
   Outcomes result;
   std::atomic<std::size_t> out{0};
   std::mutex made_lock;
-  OrderedWork<std::size_t, std::string> work(
+  Work work(
       jobs,
       [&](std::size_t& item) {
         std::this_thread::sleep_for(std::chrono::microseconds((item * 7919) % 300));
@@ -58,7 +60,7 @@ TEST(OrderedWork, ResultsAreHandedOnInTheOrderTakenWhateverTheJobs) {
       const Outcomes done = run(jobs, count);
       EXPECT_EQ(done.handed, texts(count)) << jobs << " jobs, " << count << " items";
       // Only a bounded number of items are out at once.
-      EXPECT_LE(done.most_out, jobs <= 1 ? 1 : jobs * 4 + 1) << jobs;
+      EXPECT_LE(done.most_out, jobs <= 1 ? 1 : jobs * Work::out_per_job + 1) << jobs;
     }
   }
 }
@@ -73,7 +75,7 @@ TEST(OrderedWork, AFalseFromHandOnStopsTheRun) {
     const Outcomes done = run(jobs, 1000, 10);
     EXPECT_EQ(done.handed, texts(10)) << jobs;
     // Nothing is added once the run stopped, beyond what was out then.
-    EXPECT_LE(done.taken, 11 + (jobs <= 1 ? 0 : jobs * 4)) << jobs;
+    EXPECT_LE(done.taken, 11 + (jobs <= 1 ? 0 : jobs * Work::out_per_job)) << jobs;
   }
 }
 

@@ -1,7 +1,7 @@
 // The real binary on a demo that another program cuts short or extends while the run reads it:
 // the demo's failure, never figures made up from bytes that are not there. The change is made
 // when the run's first read of the file is seen (inotify's IN_ACCESS), with most of the file's
-// 64 MiB still to read.
+// 256 MiB still to read, so that a loaded machine still changes it in time.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -26,7 +26,7 @@ bool first_read_seen(int watch) {
 }
 
 TEST(ChangedFile, DemoCutShortOrGrownWhileReadIsAFailure) {
-  constexpr std::uintmax_t length = std::uintmax_t{64} << 20;
+  constexpr std::uintmax_t length = std::uintmax_t{256} << 20;
   const std::string header = header_text({109, 2, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0});
   const std::string changed = "the file changed while it was read";
   struct Case {

@@ -93,12 +93,24 @@ Outcome<std::unique_ptr<platform::OpenFile>> MemoryFiles::open_file(const platfo
 
 namespace {
 
+class MemoryFileToOpen final : public platform::FileToOpen {
+ public:
+  MemoryFileToOpen(std::string path, MemoryFiles& files) : path_(std::move(path)), files_(files) {}
+  Outcome<std::unique_ptr<platform::OpenFile>> open() override {
+    return files_.open_file(platform::FileName(path_), platform::OpenMode::read_only);
+  }
+
+ private:
+  std::string path_;
+  MemoryFiles& files_;
+};
+
 class MemoryEntry final : public platform::FoundEntry {
  public:
   MemoryEntry(std::string path, MemoryFiles& files)
       : FoundEntry(std::move(path), {}), files_(files) {}
-  Outcome<std::unique_ptr<platform::OpenFile>> open() override {
-    return files_.open_file(platform::FileName(path()), platform::OpenMode::read_only);
+  std::unique_ptr<platform::FileToOpen> file_to_open() override {
+    return std::make_unique<MemoryFileToOpen>(path(), files_);
   }
 
  private:
