@@ -20,29 +20,40 @@ NamedDemo failing_archive(NamedDemo archive, RunFailure failure) {
   return archive;
 }
 
-std::optional<std::vector<NamedDemo>> demos_inside(NamedDemo& archive, bool named_as_archive,
+// A file named that is no archive stands for itself, opened already (or failed) as its bytes
+// were looked at, and shown as its open found it.
+std::nullopt_t plain_file(NamedDemo& named, const NamedDemo& looked_at,
+                          Outcome<std::unique_ptr<platform::OpenFile>> opened) {
+  named.shown = looked_at.shown;
+  named.opened_already = std::make_shared<OpenedAlready>(std::move(opened));
+  return std::nullopt;
+}
+
+std::optional<std::vector<NamedDemo>> demos_inside(NamedDemo& archive, NamedDemo& named,
+                                                   bool named_as_archive,
                                                    platform::FileAccess& files) {
   Outcome<std::unique_ptr<platform::OpenFile>> opened = demo_to_open(archive, files)->open();
   if (!opened) {
-    if (!named_as_archive) return std::nullopt;
+    if (!named_as_archive) return plain_file(named, archive, std::move(opened));
     return std::vector{failing_archive(std::move(archive), std::move(opened).failure())};
   }
-  // Held open for its members, each read from it where its demo is read.
-  const std::shared_ptr<platform::OpenFile> file = std::move(*opened);
-  // From here the file is named by the spelling that opened it.
-  archive.name = platform::FileName(file->found_as(archive.name));
+  platform::OpenFile& looked_at = **opened;
   if (!named_as_archive) {
     // A read that fails is the entry's failure, as it would be the demo's.
     // A file shorter than the signature is no archive; its reading tells what it is.
     std::array<std::uint8_t, 4> first{};
-    const Outcome<std::uint64_t> length = file->length();
+    const Outcome<std::uint64_t> length = looked_at.length();
     if (!length) return std::vector{failing_archive(std::move(archive), length.failure())};
-    if (*length < first.size()) return std::nullopt;
-    if (Outcome<void> read = file->read_at(0, first); !read) {
+    if (*length < first.size()) return plain_file(named, archive, std::move(opened));
+    if (Outcome<void> read = looked_at.read_at(0, first); !read) {
       return std::vector{failing_archive(std::move(archive), std::move(read).failure())};
     }
-    if (!demo::starts_as_zip_archive(first)) return std::nullopt;
+    if (!demo::starts_as_zip_archive(first)) return plain_file(named, archive, std::move(opened));
   }
+  // From here the file is named by the spelling that opened it, and held open for its members,
+  // each read from it where its demo is read.
+  archive.name = platform::FileName(looked_at.found_as(archive.name));
+  const std::shared_ptr<platform::OpenFile> file = std::move(*opened);
   Outcome<std::vector<demo::ZipMember>> members = demo::read_zip_directory(
       *file, [](std::string_view name) { return has_demo_extension(name); });
   if (!members) {
@@ -56,7 +67,7 @@ std::optional<std::vector<NamedDemo>> demos_inside(NamedDemo& archive, bool name
   for (demo::ZipMember& member : *members) {
     std::string shown = archive.shown + ":" + upper_cased(member.name);
     demos.push_back(
-        {archive.name, std::move(shown), std::move(member), std::nullopt, nullptr, file});
+        {archive.name, std::move(shown), std::move(member), std::nullopt, nullptr, file, nullptr});
   }
   return demos;
 }
@@ -69,12 +80,12 @@ bool has_archive_extension(std::string_view name) {
                              archive_extension);
 }
 
-std::optional<std::vector<NamedDemo>> archive_demos(const NamedDemo& named, bool named_as_archive,
+std::optional<std::vector<NamedDemo>> archive_demos(NamedDemo& named, bool named_as_archive,
                                                     platform::FileAccess& files) {
   NamedDemo archive = named;
   // Memory that runs out here is the entry's failure, as it is while a demo is read.
   try {
-    return demos_inside(archive, named_as_archive, files);
+    return demos_inside(archive, named, named_as_archive, files);
   } catch (const std::bad_alloc&) {
     return std::vector{failing_archive(std::move(archive), {FailureKind::out_of_memory})};
   }

@@ -20,8 +20,9 @@ bool has_archive_extension(std::string_view name);
 // folder's file named as an archive (named_as_archive) always stands for what it gives: when it
 // cannot be opened, its directory is damaged or it holds no demo, one entry that fails with that.
 // Any other name stands for an archive only when its file begins as one; nothing otherwise, nor
-// when it cannot be opened (its own reading tells why).
-std::optional<std::vector<NamedDemo>> archive_demos(const NamedDemo& named, bool named_as_archive,
+// when it cannot be opened (its own reading tells why), and named then holds the file as it was
+// opened (or failed) for the look at its bytes, to be read from there.
+std::optional<std::vector<NamedDemo>> archive_demos(NamedDemo& named, bool named_as_archive,
                                                     platform::FileAccess& files);
 
 // The member, to be opened as a file in memory (demo/zip_archive.hpp) from the archive held open,

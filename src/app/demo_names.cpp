@@ -49,7 +49,8 @@ bool visit_demos_named(const std::vector<std::string>& names, platform::FileAcce
   return true;
 }
 
-std::unique_ptr<platform::FileToOpen> demo_to_open(NamedDemo& demo, platform::FileAccess& files) {
+std::shared_ptr<platform::FileToOpen> demo_to_open(NamedDemo& demo, platform::FileAccess& files) {
+  if (demo.opened_already) return std::move(demo.opened_already);
   if (demo.member || demo.archive_failure) return archive_demo_to_open(demo);
   if (demo.found != nullptr) return demo.found->file_to_open();
   Outcome<std::unique_ptr<platform::OpenFile>> opened =

@@ -59,6 +59,8 @@ struct NamedDemo {
   platform::FoundEntry* found = nullptr;  // only while the demo is visited
   // The archive a member is read from, held open while any of its members waits to be read.
   std::shared_ptr<platform::OpenFile> archive = nullptr;
+  // A file named, opened (or failed) already when its bytes were looked at.
+  std::shared_ptr<platform::FileToOpen> opened_already = nullptr;
 };
 
 // Called for each demo in turn; gives false to read no more.
@@ -75,7 +77,7 @@ bool visit_demos_named(const std::vector<std::string>& names, platform::FileAcce
 // archive, is opened when asked; a file named is opened now, as its name is looked up in every
 // spelling, and one found by its bare name is shown without ".LMP" from then on, as is one whose
 // open failed at its bare name. A folder that could not be listed gives its failure.
-std::unique_ptr<platform::FileToOpen> demo_to_open(NamedDemo& demo, platform::FileAccess& files);
+std::shared_ptr<platform::FileToOpen> demo_to_open(NamedDemo& demo, platform::FileAccess& files);
 
 // What stands for a file opened already, or for the failure to open it.
 class OpenedAlready final : public platform::FileToOpen {

@@ -49,7 +49,7 @@ struct DemoConsole {
 // One demo to read on a worker, which opens it there.
 struct OpenedDemo {
   NamedDemo demo;
-  std::unique_ptr<platform::FileToOpen> file;
+  std::shared_ptr<platform::FileToOpen> file;
 };
 
 // Each demo the names stand for, as the walk finds it, handed to add with what opens it (a file
@@ -59,7 +59,7 @@ template <class Add>
 bool add_opened_demos(const std::vector<std::string>& names, platform::FileAccess& files,
                       Add&& add) {
   return visit_demos_named(names, files, [&](NamedDemo& demo) {
-    std::unique_ptr<platform::FileToOpen> file = [&]() -> std::unique_ptr<platform::FileToOpen> {
+    std::shared_ptr<platform::FileToOpen> file = [&]() -> std::shared_ptr<platform::FileToOpen> {
       try {
         return demo_to_open(demo, files);
       } catch (const std::bad_alloc&) {
