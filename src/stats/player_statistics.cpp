@@ -172,11 +172,10 @@ void PlayerTally::keep(const Window& w, std::uint64_t records) {
   const std::uint32_t mark = button_marks[(w.marks & held_buttons) * byte_values + record.buttons] |
                              place_marks[place] | turn_marks[turn];
 
-  // Magnitude 0 is counted too, and taken out at the end.
-  PlayerStatistics& f = figures_;
-  ++f.run[magnitude_of[forward]];
-  ++f.strafe[magnitude_of[side]];
-  ++f.turn[magnitude_of[turn]];
+  // Counted by the byte, folded into magnitudes at the end.
+  ++bytes_.run[forward];
+  ++bytes_.strafe[side];
+  ++bytes_.turn[turn];
   ++places_[place];
   // A 180-degree turn is a turn byte of -128: 0 in its low seven bits too.
   w.sr50_on_turns += (mark & sr50_mark) != 0 && (turn & 0x7F) != 0 ? 1 : 0;
@@ -235,7 +234,13 @@ void PlayerTally::finish() {
     }
   }
   PlayerStatistics& f = figures_;
-  f.run[0] = f.strafe[0] = f.turn[0] = 0;
+  // Each magnitude but 0 from its byte and its negative's (-128 has none).
+  for (std::size_t byte = 1; byte < byte_values; ++byte) {
+    const std::size_t m = magnitude_of[byte];
+    f.run[m] += bytes_.run[byte];
+    f.strafe[m] += bytes_.strafe[byte];
+    f.turn[m] += bytes_.turn[byte];
+  }
   const auto place = [&](std::size_t forward, std::size_t side) {
     return places_[forward * side_kinds + side];
   };

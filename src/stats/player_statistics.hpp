@@ -130,6 +130,13 @@ class PlayerTally {
   // The records by what their forward and side are together (0, 50 or another forward; 0, 40,
   // 41..49, 50 or another side): the moving tics and the SR figures come from them at the end.
   std::array<std::uint64_t, 3 * 5> places_{};
+  // The records by their forward, side and turn bytes.
+  struct ByteCounts {
+    std::array<std::uint64_t, 256> run{};
+    std::array<std::uint64_t, 256> strafe{};
+    std::array<std::uint64_t, 256> turn{};
+  };
+  ByteCounts bytes_{};
   PlayerStatistics& figures_;
 };
 
