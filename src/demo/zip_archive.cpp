@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "common/little_endian.hpp"
+#include "common/utf8.hpp"
 
 namespace veldrix::demo {
 
@@ -28,6 +29,7 @@ constexpr std::size_t zip64_end_record_size = 56;
 constexpr std::size_t zip64_locator_size = 20;
 constexpr std::size_t longest_comment = 0xFFFF;
 constexpr std::uint16_t zip64_extra_id = 0x0001;
+constexpr std::uint16_t unicode_path_extra_id = 0x7075;
 
 constexpr std::uint16_t encrypted_flag = 0x0001;
 constexpr std::uint16_t strong_encryption_flag = 0x0040;
@@ -53,6 +55,8 @@ std::uint64_t read_64(const std::uint8_t* bytes) {
 RunFailure damaged(std::string what) {
   return {FailureKind::damaged_archive, std::move(what)};
 }
+constexpr const char* overlapping = "its members overlap one another or its directory";
+
 RunFailure damaged_member() {
   return {FailureKind::damaged_member};
 }
@@ -90,8 +94,58 @@ void append_utf8(std::string& text, char32_t code_point) {
   }
 }
 
-std::string member_name(std::span<const std::uint8_t> bytes, bool utf8) {
+std::uint32_t crc_of(std::span<const std::uint8_t> bytes) {
+  // zlib's crc32 takes a 32-bit length: a name is shorter, a member at most 1 GiB.
+  return static_cast<std::uint32_t>(
+      crc32(crc32(0, nullptr, 0), bytes.data(), static_cast<uInt>(bytes.size())));
+}
+
+bool is_utf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t code_point = 0;
+    const std::size_t length = static_cast<unsigned char>(text[at]) < 0x80
+                                   ? 1
+                                   : utf8_sequence(text.substr(at), code_point);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+// The data of the entry's first extra field with the id, if it has one before a field that runs
+// past the rest.
+std::optional<std::span<const std::uint8_t>> extra_field(std::span<const std::uint8_t> extra,
+                                                         std::uint16_t id) {
+  for (std::size_t at = 0; at + 4 <= extra.size();) {
+    const std::size_t size = read_16(&extra[at + 2]);
+    const std::size_t data = at + 4;
+    if (data + size > extra.size()) break;
+    if (read_16(&extra[at]) == id) return extra.subspan(data, size);
+    at = data + size;
+  }
+  return std::nullopt;
+}
+
+// The name in Info-ZIP's Unicode Path field: its version (1), the CRC-32 of the name as stored,
+// then the name in UTF-8. A field whose CRC-32 is another name's was left behind by a program that
+// renamed the entry and did not know the field, and is passed over.
+std::optional<std::string> unicode_path(std::span<const std::uint8_t> extra,
+                                        std::span<const std::uint8_t> stored) {
+  const std::optional<std::span<const std::uint8_t>> field =
+      extra_field(extra, unicode_path_extra_id);
+  if (!field || field->size() <= 5 || (*field)[0] != 1) return std::nullopt;
+  if (read_32(field->data() + 1) != crc_of(stored)) return std::nullopt;
+  std::string name(field->begin() + 5, field->end());
+  if (!is_utf8(name)) return std::nullopt;
+  return name;
+}
+
+// The member's name in UTF-8: as stored when its flag says so, else from its Unicode Path field,
+// else from CP437.
+std::string member_name(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> extra,
+                        bool utf8) {
   if (utf8) return std::string(bytes.begin(), bytes.end());
+  if (std::optional<std::string> unicode = unicode_path(extra, bytes)) return std::move(*unicode);
   std::string name;
   name.reserve(bytes.size());
   for (const std::uint8_t byte : bytes) {
@@ -113,6 +167,7 @@ struct DirectoryPlace {
   std::uint64_t size = 0;
   std::uint64_t entries = 0;
   std::uint64_t limit = 0;  // where the records that follow the directory begin
+  std::uint64_t shift = 0;  // what every offset the archive states is short by
 };
 
 // The archive's last bytes, read at once: the end record, a ZIP64 locator before it and, in a
@@ -127,6 +182,18 @@ struct ArchiveTail {
     return bytes.data() + (at - offset);
   }
 };
+
+// Whether a directory entry's signature is at the offset, inside the file.
+Outcome<bool> entry_begins_at(platform::OpenFile& archive, const ArchiveTail& tail,
+                              std::uint64_t at) {
+  std::array<std::uint8_t, 4> signature{};
+  if (const std::uint8_t* held = tail.holds(at, signature.size())) {
+    std::copy_n(held, signature.size(), signature.begin());
+  } else if (Outcome<void> read = archive.read_at(at, signature); !read) {
+    return read.failure();
+  }
+  return read_32(signature.data()) == directory_entry_signature;
+}
 
 // The end record: the last signature whose comment runs to the file's end, else the last one.
 Outcome<DirectoryPlace> find_directory(platform::OpenFile& archive, std::uint64_t length,
@@ -163,19 +230,29 @@ Outcome<DirectoryPlace> find_directory(platform::OpenFile& archive, std::uint64_
     const std::uint64_t locator_offset = record_offset - zip64_locator_size;
     const std::uint8_t* locator = tail.holds(locator_offset, zip64_locator_size);
     if (locator && read_32(locator) == zip64_locator_signature) {
-      const std::uint64_t zip64_offset = read_64(locator + 8);
-      if (!end_within(zip64_offset, zip64_end_record_size, locator_offset)) {
-        return damaged("its ZIP64 end record lies outside the file");
-      }
+      // Bytes before the archive leave the record short of where its locator says; it is then
+      // where a record without extensible data (as writers write it) ends, at the locator.
+      const std::uint64_t stated = read_64(locator + 8);
+      const std::uint64_t before_locator = locator_offset - zip64_end_record_size;
       std::array<std::uint8_t, zip64_end_record_size> zip64{};
-      if (Outcome<void> read = archive.read_at(zip64_offset, zip64); !read) return read.failure();
-      if (read_32(zip64.data()) != zip64_end_record_signature) {
-        return damaged("no ZIP64 end record where its locator points");
+      std::optional<std::uint64_t> zip64_offset;
+      for (const std::uint64_t at : {stated, before_locator}) {
+        if (!end_within(at, zip64_end_record_size, locator_offset)) continue;
+        if (Outcome<void> read = archive.read_at(at, zip64); !read) return read.failure();
+        if (read_32(zip64.data()) == zip64_end_record_signature) {
+          zip64_offset = at;
+          break;
+        }
+      }
+      if (!zip64_offset) {
+        return damaged(end_within(stated, zip64_end_record_size, locator_offset)
+                           ? "no ZIP64 end record where its locator points"
+                           : "its ZIP64 end record lies outside the file");
       }
       if (read_32(&zip64[16]) != 0 || read_32(&zip64[20]) != 0) {
         return damaged("split across several disks");
       }
-      place = {read_64(&zip64[48]), read_64(&zip64[40]), read_64(&zip64[32]), zip64_offset};
+      place = {read_64(&zip64[48]), read_64(&zip64[40]), read_64(&zip64[32]), *zip64_offset};
     }
   }
   if (!end_within(place.offset, place.size, place.limit)) {
@@ -184,6 +261,24 @@ Outcome<DirectoryPlace> find_directory(platform::OpenFile& archive, std::uint64_
   // No entry is shorter than its fixed part.
   if (place.entries > place.size / directory_entry_size) {
     return damaged("its directory is too short for its entries");
+  }
+  // The directory ends where the records after it begin. When it starts past where they say,
+  // bytes were put before the archive (a self-extracting program) and every offset it states is
+  // short by as many; unless the directory is found where they say, and not where it ends.
+  const std::uint64_t start = place.limit - place.size;
+  if (place.entries > 0 && start > place.offset) {
+    const Outcome<bool> at_start = entry_begins_at(archive, tail, start);
+    if (!at_start) return at_start.failure();
+    bool moved = *at_start;
+    if (!moved) {
+      const Outcome<bool> at_stated = entry_begins_at(archive, tail, place.offset);
+      if (!at_stated) return at_stated.failure();
+      moved = !*at_stated;
+    }
+    if (moved) {
+      place.shift = start - place.offset;
+      place.offset = start;
+    }
   }
   return place;
 }
@@ -235,26 +330,18 @@ bool apply_zip64_extra(std::span<const std::uint8_t> extra, ZipMember& member) {
   const bool wants_compressed = member.compressed_size == 0xFFFFFFFF;
   const bool wants_offset = member.local_header == 0xFFFFFFFF;
   if (!wants_size && !wants_compressed && !wants_offset) return true;
-  for (std::size_t at = 0; at + 4 <= extra.size();) {
-    const std::uint16_t id = read_16(&extra[at]);
-    const std::size_t size = read_16(&extra[at + 2]);
-    const std::size_t data = at + 4;
-    if (data + size > extra.size()) break;
-    if (id == zip64_extra_id) {
-      std::size_t field = data;
-      const auto next = [&](std::uint64_t& value) {
-        if (field + 8 > data + size) return false;
-        value = read_64(&extra[field]);
-        field += 8;
-        return true;
-      };
-      return (!wants_size || next(member.size)) &&
-             (!wants_compressed || next(member.compressed_size)) &&
-             (!wants_offset || next(member.local_header));
-    }
-    at = data + size;
-  }
-  return false;
+  const std::optional<std::span<const std::uint8_t>> field = extra_field(extra, zip64_extra_id);
+  if (!field) return false;
+  std::size_t at = 0;
+  const auto next = [&](std::uint64_t& value) {
+    if (at + 8 > field->size()) return false;
+    value = read_64(field->data() + at);
+    at += 8;
+    return true;
+  };
+  return (!wants_size || next(member.size)) &&
+         (!wants_compressed || next(member.compressed_size)) &&
+         (!wants_offset || next(member.local_header));
 }
 
 // An archive member's bytes, held in memory; read only.
@@ -395,7 +482,9 @@ Outcome<std::vector<ZipMember>> read_zip_directory(
     if (!got) return got.failure();
     if (!*got) return damaged("its directory ends inside an entry");
     const std::uint16_t flags = read_16(&fixed[8]);
-    std::string name = member_name(std::span(variable.data(), name_size), flags & utf8_names_flag);
+    std::string name =
+        member_name(std::span(variable.data(), name_size),
+                    std::span(variable.data() + name_size, extra_size), flags & utf8_names_flag);
     if (!keep(name)) continue;
     ZipMember member{std::move(name),     flags,
                      read_16(&fixed[10]), read_32(&fixed[16]),
@@ -404,6 +493,10 @@ Outcome<std::vector<ZipMember>> read_zip_directory(
     if (!apply_zip64_extra(std::span(variable.data() + name_size, extra_size), member)) {
       return damaged("an entry lacks the ZIP64 sizes it calls for");
     }
+    const std::optional<std::uint64_t> shifted =
+        end_within(member.local_header, place->shift, place->offset);
+    if (!shifted) return damaged(overlapping);
+    member.local_header = *shifted;
     members.push_back(std::move(member));
   }
   // Each member kept, from its local header through its data, lies before the directory and
@@ -419,7 +512,7 @@ Outcome<std::vector<ZipMember>> read_zip_directory(
         at + 1 < by_place.size() ? by_place[at + 1]->local_header : place->offset;
     if (member.local_header > limit ||
         !end_within(member.local_header + local_header_size, member.compressed_size, limit)) {
-      return damaged("its members overlap one another or its directory");
+      return damaged(overlapping);
     }
   }
   std::stable_sort(members.begin(), members.end(),
@@ -456,9 +549,7 @@ Outcome<std::unique_ptr<platform::OpenFile>> open_zip_member(platform::OpenFile&
   Outcome<std::vector<std::uint8_t>> bytes =
       member.method == stored_method ? copy_member(stored, member) : inflate_member(stored, member);
   if (!bytes) return std::move(bytes).failure();
-  // zlib's crc32 takes a 32-bit length: the member is at most 1 GiB.
-  const uLong crc = crc32(crc32(0, nullptr, 0), bytes->data(), static_cast<uInt>(bytes->size()));
-  if (crc != member.crc) return damaged_member();
+  if (crc_of(*bytes) != member.crc) return damaged_member();
   return std::make_unique<MemberFile>(std::move(*bytes), std::move(archive_name));
 }
 

@@ -22,16 +22,20 @@ inline constexpr std::uint64_t largest_member = std::uint64_t{1} << 30;
 
 // One member as the central directory describes it.
 struct ZipMember {
-  std::string name;  // UTF-8: as stored when the archive's flag says so, else from CP437
+  // UTF-8: as stored when the member's flag says so, else from the Unicode Path field that names
+  // the same stored name, else from CP437.
+  std::string name;
   std::uint16_t flags = 0;
   std::uint16_t method = 0;
   std::uint32_t crc = 0;
   std::uint64_t compressed_size = 0;
   std::uint64_t size = 0;
-  std::uint64_t local_header = 0;  // the offset of its local header
+  std::uint64_t local_header = 0;  // where its local header is in the file
 };
 
-// The members of the archive whose names keep() accepts, in the byte order of their names.
+// The members of the archive whose names keep() accepts, in the byte order of their names. Bytes
+// before the archive (a self-extracting program's) are allowed for: when the directory starts
+// past the offset the archive states, every offset is moved by as much, as unzip moves them.
 // Fails with damaged_archive (its reason says what is wrong) when there is no end record, when the
 // directory reaches outside the file or past its own end, when an entry is cut, or when the
 // members kept overlap one another or the directory; and with read_failed or length_failed.

@@ -94,6 +94,64 @@ TEST(ZipArchive, NamesAreUtf8WhenFlaggedElseCp437) {
   EXPECT_EQ(members[1].name, "\xC3\xBC\xC3\x9F\xC2\xA0.lmp");  // ü, ß and a no-break space
 }
 
+// An extra field: its id and size, then its data.
+Bytes extra_field(std::uint16_t id, const Bytes& data) {
+  testing::ZipWriter field;
+  field.put(id, 2);
+  field.put(data.size(), 2);
+  field.put(data);
+  return field.bytes;
+}
+
+// Info-ZIP's Unicode Path field: its version, the CRC-32 of the stored name, the name in UTF-8.
+Bytes unicode_path(std::uint8_t version, std::uint32_t crc, const std::string& name) {
+  testing::ZipWriter data;
+  data.put(version, 1);
+  data.put(crc, 4);
+  data.put(name);
+  return extra_field(0x7075, data.bytes);
+}
+
+// The field names the member only when it describes the name as stored, in a member whose name is
+// not flagged as UTF-8 already; else the name is read as ever.
+TEST(ZipArchive, UnicodePathFieldNamesAMemberWhenItsCrcIsTheStoredName) {
+  const std::string stored = "caf\xE9.lmp";     // é in a Windows code page
+  const std::string cp437 = "caf\xCE\x98.lmp";  // what CP437 makes of it: cafΘ.lmp
+  const std::string utf8 = "caf\xC3\xA9.lmp";   // café.lmp
+  const std::uint32_t crc = testing::crc_of(bytes_of(stored));
+  Bytes timestamp_first = extra_field(0x5455, {1, 0, 0, 0, 0});  // Info-ZIP's, before it
+  const Bytes unicode = unicode_path(1, crc, utf8);
+  timestamp_first.insert(timestamp_first.end(), unicode.begin(), unicode.end());
+  struct Case {
+    const char* what;
+    std::string stored;
+    std::uint16_t flags;
+    Bytes extra;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"its CRC is the stored name's", stored, 0, unicode, utf8},
+      {"after another field", stored, 0, timestamp_first, utf8},
+      {"its CRC is another name's", stored, 0, unicode_path(1, crc ^ 1, utf8), cp437},
+      {"flagged as UTF-8", utf8, 0x0800,
+       unicode_path(1, testing::crc_of(bytes_of(utf8)), "other.lmp"), utf8},
+      {"another version", stored, 0, unicode_path(2, crc, utf8), cp437},
+      {"its name not UTF-8", stored, 0, unicode_path(1, crc, stored), cp437},
+      {"its name empty", stored, 0, unicode_path(1, crc, ""), cp437},
+      {"cut inside its CRC", stored, 0, extra_field(0x7075, {1, 0, 0}), cp437},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZipEntry entry{c.stored, pattern(100), 8, c.flags};
+    entry.extra = c.extra;
+    Archive archive(zip_archive({entry}));
+    const std::vector<ZipMember> members = testing::value_of(archive.members());
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members[0].name, c.name);
+    EXPECT_EQ(testing::value_of(archive.bytes_of_member(members[0])), pattern(100));
+  }
+}
+
 // A member that is refused is refused alone: its failure, and no byte of it.
 TEST(ZipArchive, MembersThatCannotBeReadAsDeclaredAreRefused) {
   const Bytes data = pattern(5000);
@@ -229,6 +287,88 @@ TEST(ZipArchive, EndRecordIsFoundBeforeAComment) {
   const std::vector<ZipMember> members = testing::value_of(archive.members());
   ASSERT_EQ(members.size(), 1u);
   EXPECT_EQ(testing::value_of(archive.bytes_of_member(members[0])), pattern(10));
+}
+
+// Bytes put before an archive (a self-extracting program, here a script) move every offset its
+// records state, and it reads as it did alone: offsets left as they were, or adjusted for the
+// bytes (zip -A), ZIP64 or not. So does an archive with bytes between its directory and its end
+// record, whose directory is where its end record says.
+TEST(ZipArchive, BytesBeforeAnArchiveMoveItsOffsets) {
+  const Bytes prefix = bytes_of("#!/bin/sh\nexec unzip \"$0\"\n");
+  const std::vector<ZipEntry> entries = {{"b.lmp", pattern(70000)}, {"a.lmp", pattern(3000), 0}};
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  std::vector<Case> cases;
+  for (const bool zip64 : {false, true}) {
+    Bytes moved = prefix;
+    const Bytes alone = zip_archive(entries, zip64);
+    moved.insert(moved.end(), alone.begin(), alone.end());
+    cases.push_back({zip64 ? "ZIP64, offsets as they were" : "offsets as they were", moved});
+    cases.push_back({zip64 ? "ZIP64, offsets adjusted" : "offsets adjusted",
+                     zip_archive(entries, zip64, prefix)});
+  }
+  Bytes gap = zip_archive(entries);
+  gap.insert(gap.end() - 22, prefix.begin(), prefix.end());
+  cases.push_back({"bytes before the end record", gap});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Archive archive(c.bytes);
+    const std::vector<ZipMember> members = testing::value_of(archive.members());
+    ASSERT_EQ(members.size(), 2u);
+    EXPECT_EQ(members[0].name, "a.lmp");
+    EXPECT_EQ(testing::value_of(archive.bytes_of_member(members[0])), pattern(3000));
+    EXPECT_EQ(testing::value_of(archive.bytes_of_member(members[1])), pattern(70000));
+  }
+}
+
+// A moved offset is held to every bound an offset is: inside the file, short of the directory,
+// clear of the others, and a local header where it points.
+TEST(ZipArchive, MovedOffsetsKeepEveryBound) {
+  const Bytes prefix = bytes_of("MZ!");
+  const std::vector<ZipEntry> entries = {{"a.lmp", pattern(2000)}, {"b.lmp", pattern(100)}};
+  Bytes moved = prefix;
+  const Bytes alone = zip_archive(entries);
+  moved.insert(moved.end(), alone.begin(), alone.end());
+  const std::size_t end = moved.size() - 22;
+  // The second entry's local header offset, 46 + 5 bytes into the directory.
+  const std::size_t second_offset = prefix.size() + read_32_at(moved, end + 16) + 46 + 5 + 42;
+
+  Bytes into_directory = moved;
+  write_32_at(into_directory, second_offset, read_32_at(moved, end + 16) - 10);
+  Archive overlapping(into_directory);
+  Outcome<std::vector<ZipMember>> refused = overlapping.members();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.failure().reason, "its members overlap one another or its directory");
+
+  // Its offset, in ZIP64's 64 bits, wraps once moved.
+  const std::vector<ZipEntry> zip64_entry = {
+      {"a.lmp", pattern(10), 8, 0, std::nullopt, std::nullopt, true}};
+  Bytes wrapping = prefix;
+  const Bytes zip64_alone = zip_archive(zip64_entry, true);
+  wrapping.insert(wrapping.end(), zip64_alone.begin(), zip64_alone.end());
+  const std::size_t directory =
+      prefix.size() + read_32_at(wrapping, wrapping.size() - 22 - 20 - 56 + 48);
+  // Its ZIP64 field's offset ends the entry: 46 bytes, its name, then the field's 4 + 24.
+  for (std::size_t i = 0; i < 8; ++i) wrapping[directory + 46 + 5 + 4 + 16 + i] = 0xFF;
+  Archive wraps(wrapping);
+  refused = wraps.members();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.failure().reason, "its members overlap one another or its directory");
+
+  // Local headers adjusted for the prefix, a directory offset that is not: moved twice, the first
+  // member's offset lands on no local header.
+  Bytes half_adjusted = zip_archive(entries, false, prefix);
+  write_32_at(half_adjusted, half_adjusted.size() - 22 + 16,
+              read_32_at(half_adjusted, half_adjusted.size() - 22 + 16) -
+                  static_cast<std::uint32_t>(prefix.size()));
+  Archive twice(half_adjusted);
+  const std::vector<ZipMember> members = testing::value_of(twice.members());
+  ASSERT_EQ(members.size(), 2u);
+  const Outcome<Bytes> unread = twice.bytes_of_member(members[0]);
+  ASSERT_FALSE(unread);
+  EXPECT_EQ(unread.failure().kind, FailureKind::damaged_member);
 }
 
 }  // namespace

@@ -282,6 +282,33 @@ TEST_F(Archives, MembersThatCannotBeReadAreNotedAndTheOthersGoOn) {
   EXPECT_EQ(tics.output, "Error       : CRC.ZIP:X.LMP: damaged archive member\r\n");
 }
 
+// A self-extracting archive: a program, then the archive zip made, its offsets as zip wrote them
+// or adjusted for the program by zip -A (which leaves a ZIP64 archive alone). Each demo inside
+// reads as it does alone.
+TEST_F(Archives, SelfExtractingArchivesReadAsTheirDemos) {
+  if (!installed("zip")) GTEST_SKIP() << "zip is not installed";
+  put("x.lmp", read_file(examples / "FD1DEMO1.LMP"));
+  put("y.lmp", read_file(examples / "FD2DEMO2.LMP"));
+  put("program",
+      "\x7f"
+      "ELF" +
+          std::string(2000, '\0') + "#!/bin/sh\nexec unzip \"$0\"\n");
+  ASSERT_TRUE(shell("zip -q a.zip x.lmp y.lmp && zip -q -fz big.zip x.lmp y.lmp && mkdir dl"));
+  ASSERT_TRUE(
+      shell("cat program a.zip > dl/moved.zip && cp dl/moved.zip dl/adjusted.zip && "
+            "zip -q -A dl/adjusted.zip && cat program big.zip > dl/zip64.zip"));
+  EXPECT_NE(file("dl/adjusted.zip"), file("dl/moved.zip"));
+
+  const RunResult json = run({"--json", "dl"});
+  ASSERT_EQ(json.status, 0) << json.errors;
+  EXPECT_EQ(members_of(json.output),
+            (std::vector<std::string>{"x.lmp", "y.lmp", "x.lmp", "y.lmp", "x.lmp", "y.lmp"}));
+  EXPECT_TRUE(json.output.starts_with(R"({"file":"dl/adjusted.zip","member":"x.lmp",)"));
+  const RunResult plain = run({"--json", "x.lmp", "y.lmp", "x.lmp", "y.lmp", "x.lmp", "y.lmp"});
+  ASSERT_EQ(plain.status, 0);
+  EXPECT_EQ(json_without_names(json.output), json_without_names(plain.output));
+}
+
 TEST_F(Archives, FirstFormReadsTheOneDemoInsideAndPatchesNone) {
   if (!installed("zip")) GTEST_SKIP() << "zip is not installed";
   put("x.lmp", read_file(examples / "FD1DEMO1.LMP"));

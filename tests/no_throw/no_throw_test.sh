@@ -27,7 +27,7 @@ trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 
 # The files the runs name: real demos of two formats, a Doom 1.2 header (no viewer to move), a
-# WAD, an empty file, a header with no player present, a folder, and a device.
+# WAD, an empty file, a header with no player present, a folder, and a device; zip archives below.
 cp "$source_dir/examples/FD1DEMO1.LMP" "$source_dir/tests/formats/fixtures/CL21NOMO.LMP" \
   "$source_dir/tests/formats/fixtures/DOOM12.LMP" .
 printf 'IWAD\0\0\0\0\0\0\0\0' >WAD.LMP
@@ -66,6 +66,27 @@ runs=(
   "--tics FD1DEMO1"
   "--stats --tics demos MISSING WAD FOLDER"
 )
+
+# Zip archives, where zip is installed: one demo inside, one cut before its end record, one whose
+# member is encrypted, and a folder of them with one after a program's bytes.
+if command -v zip >/dev/null; then
+  zip -q GOOD.ZIP FD1DEMO1.LMP
+  head -c 100 GOOD.ZIP >CUT.ZIP
+  zip -q -P secret LOCKED.ZIP FD1DEMO1.LMP
+  mkdir archives
+  cp GOOD.ZIP CUT.ZIP LOCKED.ZIP archives/
+  { printf '\177ELF\0\0\0\0'; cat GOOD.ZIP; } >archives/SFX.ZIP
+  runs+=(
+    "GOOD.ZIP"
+    "CUT.ZIP"
+    "LOCKED.ZIP"
+    "GOOD.ZIP -WARP 3"
+    "--json GOOD.ZIP CUT.ZIP LOCKED.ZIP"
+    "--stats --tics archives"
+  )
+else
+  echo "NOTE: zip is not installed (apt-get install zip): no archive is run"
+fi
 
 failures=0
 for line in "${runs[@]}"; do

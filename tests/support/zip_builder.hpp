@@ -23,6 +23,7 @@ struct ZipEntry {
   std::optional<std::uint64_t> size = std::nullopt;  // the declared size, else the data's
   bool zip64 = false;       // sizes and offset stored in ZIP64 extra fields
   bool descriptor = false;  // a local header of zeros, and a data descriptor after the data
+  Bytes extra = {};         // more extra fields, after the ZIP64 one, in the directory's entry
 };
 
 inline Bytes raw_deflate(const Bytes& data) {
@@ -55,9 +56,12 @@ class ZipWriter {
 };
 
 // The archive of entries, in their order; zip64_end adds the ZIP64 end record and its locator,
-// the end record's counts then saying "see ZIP64".
-inline Bytes zip_archive(const std::vector<ZipEntry>& entries, bool zip64_end = false) {
+// the end record's counts then saying "see ZIP64". After a prefix, the offsets count it in, as
+// they do in a self-extracting archive whose offsets were adjusted (zip -A).
+inline Bytes zip_archive(const std::vector<ZipEntry>& entries, bool zip64_end = false,
+                         const Bytes& prefix = {}) {
   ZipWriter zip;
+  zip.put(prefix);
   ZipWriter directory;
   for (const ZipEntry& entry : entries) {
     const Bytes stored = entry.method == 8 ? raw_deflate(entry.data) : entry.data;
@@ -100,6 +104,7 @@ inline Bytes zip_archive(const std::vector<ZipEntry>& entries, bool zip64_end = 
       central_extra.put(stored.size(), 8);
       central_extra.put(offset, 8);
     }
+    central_extra.put(entry.extra);
     directory.put(0x02014b50, 4);
     directory.put(0x031E, 2);  // made by: Unix, 3.0
     directory.put(entry.zip64 ? 45 : 20, 2);
