@@ -101,10 +101,11 @@ class MemberToOpen final : public platform::FileToOpen {
 
   Outcome<std::unique_ptr<platform::OpenFile>> open() override {
     Outcome<std::unique_ptr<platform::OpenFile>> opened =
-        demo::open_zip_member(*archive_, member_, std::move(name_));
+        demo::open_zip_member(*archive_, member_, name_);
     archive_.reset();  // the last member read closes the archive
     return opened;
   }
+  const std::string& path() const override { return name_; }
 
  private:
   std::shared_ptr<platform::OpenFile> archive_;

@@ -34,10 +34,13 @@ bool visit_demos_named(const std::vector<std::string>& names, platform::FileAcce
     const platform::WalkEnd end = files.walk_folder(given, [&](platform::FoundEntry& entry) {
       const bool archive = !entry.listing_failure() && has_archive_extension(entry.path());
       if (!entry.listing_failure() && !archive && !has_demo_extension(entry.path())) return true;
+      if (!archive) {
+        NamedDemo demo{platform::FileName(std::string()), std::string()};
+        demo.found = &entry;
+        return visit(demo);
+      }
+      // The archive's members are opened by its path.
       NamedDemo demo{platform::FileName(entry.path()), upper_cased(entry.path())};
-      demo.found = &entry;
-      if (!archive) return visit(demo);
-      demo.found = nullptr;  // the archive's members are opened by its path
       return visit_demo_or_archive(demo, true, files, visit);
     });
     if (end == platform::WalkEnd::stopped) return false;
@@ -49,8 +52,12 @@ bool visit_demos_named(const std::vector<std::string>& names, platform::FileAcce
   return true;
 }
 
-std::shared_ptr<platform::FileToOpen> demo_to_open(NamedDemo& demo, platform::FileAccess& files) {
-  if (demo.opened_already) return std::move(demo.opened_already);
+std::unique_ptr<platform::FileToOpen> demo_to_open(NamedDemo& demo, platform::FileAccess& files) {
+  if (demo.opened_already) {
+    auto opened = std::make_unique<OpenedAlready>(demo.opened_already->take());
+    demo.opened_already.reset();
+    return opened;
+  }
   if (demo.member || demo.archive_failure) return archive_demo_to_open(demo);
   if (demo.found != nullptr) return demo.found->file_to_open();
   Outcome<std::unique_ptr<platform::OpenFile>> opened =

@@ -46,9 +46,24 @@ inline DemoName complete_demo_name(std::string_view typed, std::string_view uppe
   return name;
 }
 
+// What stands for a file opened already, or for the failure to open it; its path is the name's.
+class OpenedAlready final : public platform::FileToOpen {
+ public:
+  explicit OpenedAlready(Outcome<std::unique_ptr<platform::OpenFile>> opened)
+      : opened_(std::move(opened)) {}
+  Outcome<std::unique_ptr<platform::OpenFile>> open() override { return std::move(opened_); }
+  // What it holds, for another to hold.
+  Outcome<std::unique_ptr<platform::OpenFile>> take() { return std::move(opened_); }
+  const std::string& path() const override { return no_path_; }
+
+ private:
+  Outcome<std::unique_ptr<platform::OpenFile>> opened_;
+  std::string no_path_;
+};
+
 // One demo file to read: its name as the platform looks it up, and as the report shows it; for a
 // file a folder's walk found, the entry that opens it, or the folder below that could not be
-// listed.
+// listed (its names are made later: name_found_demo).
 struct NamedDemo {
   platform::FileName name;
   std::string shown;
@@ -60,7 +75,7 @@ struct NamedDemo {
   // The archive a member is read from, held open while any of its members waits to be read.
   std::shared_ptr<platform::OpenFile> archive = nullptr;
   // A file named, opened (or failed) already when its bytes were looked at.
-  std::shared_ptr<platform::FileToOpen> opened_already = nullptr;
+  std::shared_ptr<OpenedAlready> opened_already = nullptr;
 };
 
 // Called for each demo in turn; gives false to read no more.
@@ -77,17 +92,13 @@ bool visit_demos_named(const std::vector<std::string>& names, platform::FileAcce
 // archive, is opened when asked; a file named is opened now, as its name is looked up in every
 // spelling, and one found by its bare name is shown without ".LMP" from then on, as is one whose
 // open failed at its bare name. A folder that could not be listed gives its failure.
-std::shared_ptr<platform::FileToOpen> demo_to_open(NamedDemo& demo, platform::FileAccess& files);
+std::unique_ptr<platform::FileToOpen> demo_to_open(NamedDemo& demo, platform::FileAccess& files);
 
-// What stands for a file opened already, or for the failure to open it.
-class OpenedAlready final : public platform::FileToOpen {
- public:
-  explicit OpenedAlready(Outcome<std::unique_ptr<platform::OpenFile>> opened)
-      : opened_(std::move(opened)) {}
-  Outcome<std::unique_ptr<platform::OpenFile>> open() override { return std::move(opened_); }
-
- private:
-  Outcome<std::unique_ptr<platform::OpenFile>> opened_;
-};
+// The names of a file a folder's walk found, from its path: a walk's demo is visited without
+// them (name and shown empty), and they are made where the demo is read.
+inline void name_found_demo(NamedDemo& demo, const std::string& path) {
+  demo.name = platform::FileName(path);
+  demo.shown = upper_cased(path);
+}
 
 }  // namespace veldrix::app

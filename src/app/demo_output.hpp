@@ -3,6 +3,7 @@
 // line, and its diagnostics.
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -46,11 +47,21 @@ struct DemoConsole {
   console::ConsoleWriter writer;
 };
 
-// One demo to read on a worker, which opens it there.
+// One demo to read on a worker, which opens it there; a file a walk found is named there too.
 struct OpenedDemo {
   NamedDemo demo;
-  std::shared_ptr<platform::FileToOpen> file;
+  std::unique_ptr<platform::FileToOpen> file;
+  bool named_by_file = false;
 };
+
+// The demo, named when its names are still to be made from its file's path.
+inline const NamedDemo& named_demo(OpenedDemo& item) {
+  if (item.named_by_file) {
+    name_found_demo(item.demo, item.file->path());
+    item.named_by_file = false;
+  }
+  return item.demo;
+}
 
 // Each demo the names stand for, as the walk finds it, handed to add with what opens it (a file
 // named is opened here; memory that runs out meanwhile is its failure); gives false when add
@@ -59,17 +70,27 @@ template <class Add>
 bool add_opened_demos(const std::vector<std::string>& names, platform::FileAccess& files,
                       Add&& add) {
   return visit_demos_named(names, files, [&](NamedDemo& demo) {
-    std::shared_ptr<platform::FileToOpen> file = [&]() -> std::shared_ptr<platform::FileToOpen> {
+    std::unique_ptr<platform::FileToOpen> file = [&]() -> std::unique_ptr<platform::FileToOpen> {
       try {
         return demo_to_open(demo, files);
       } catch (const std::bad_alloc&) {
         return std::make_unique<OpenedAlready>(RunFailure{FailureKind::out_of_memory});
       }
     }();
+    const bool named_by_file = demo.found != nullptr;
     demo.found = nullptr;
     demo.archive.reset();  // the member's opener holds the archive
-    return add(OpenedDemo{std::move(demo), std::move(file)});
+    return add(OpenedDemo{std::move(demo), std::move(file), named_by_file});
   });
+}
+
+// The most demos the pool may hold at once when the process may hold open_files files: each may
+// hold one open (the folder a walk found it in, its archive, or itself), beside what the jobs read
+// and play and what the run keeps (its standard streams, the folder it walks).
+inline std::size_t demos_in_hand(std::size_t jobs, std::optional<std::size_t> open_files) {
+  if (!open_files) return std::numeric_limits<std::size_t>::max();
+  const std::size_t kept = 32 + 4 * jobs;
+  return *open_files > kept ? *open_files - kept : 1;
 }
 
 // The run's side of each demo's output: its diagnostics, then its text; false once the output

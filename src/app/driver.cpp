@@ -282,9 +282,10 @@ int run(std::string_view command_tail, console::ConsoleWriter& console, platform
 
 int run_arguments(std::span<const std::string> arguments, console::ConsoleWriter& console,
                   platform::FileAccess& files, console::ByteSink& diagnostics,
-                  std::size_t (*default_jobs)()) {
+                  std::size_t (*default_jobs)(), std::size_t (*open_files)()) {
   if (std::optional<InputRequest> request = read_input_form(arguments)) {
     if (!request->jobs) request->jobs = default_jobs != nullptr ? default_jobs() : 1;
+    if (open_files != nullptr) request->open_files = open_files();
     const int status = input_run_to_status(*request, console, files, diagnostics);
     return finish_run(status, false, console, diagnostics);
   }

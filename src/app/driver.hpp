@@ -19,10 +19,11 @@ int run(std::string_view command_tail, console::ConsoleWriter& console, platform
 
 // One whole run on the program's arguments: the second form when they start with one of its
 // options, else the first form on the arguments joined by single blanks. The second form reads
-// as many demos at once as default_jobs() gives (one without it) unless --jobs says otherwise;
-// files must then serve several threads. The first form asks nothing of it.
+// as many demos at once as default_jobs() gives (one without it) unless --jobs says otherwise,
+// and holds no more files at once than open_files() allows (no bound without it); files must then
+// serve several threads. The first form asks nothing of either.
 int run_arguments(std::span<const std::string> arguments, console::ConsoleWriter& console,
                   platform::FileAccess& files, console::ByteSink& diagnostics,
-                  std::size_t (*default_jobs)() = nullptr);
+                  std::size_t (*default_jobs)() = nullptr, std::size_t (*open_files)() = nullptr);
 
 }  // namespace veldrix::app

@@ -19,6 +19,8 @@ struct InputRequest {
   // --jobs N (or --jobs=N): how many demos are read at once; absent, as many as the cores the
   // process may use.
   std::optional<std::size_t> jobs;
+  // How many files the process may hold open, when known: the demos in hand stay below it.
+  std::optional<std::size_t> open_files;
   std::vector<std::string> names;  // every argument after the options: a demo file or a folder
   std::string unknown_option;      // an argument starting "--" that is no option; empty if none
   bool bad_jobs = false;           // --jobs without a whole number from 1 to largest_jobs

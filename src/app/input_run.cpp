@@ -100,6 +100,7 @@ DemoOutput demo_output(const InputRequest& request, bool name_tic_lines, OpenedD
   const NamedDemo& demo = item.demo;
   const Outcome<void> shown = [&]() -> Outcome<void> {
     try {
+      (void)named_demo(item);
       return show_demo(request, name_tic_lines, demo, *item.file, console, play, output.errors);
     } catch (const std::bad_alloc&) {
       return RunFailure{FailureKind::out_of_memory};
@@ -133,7 +134,8 @@ int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
         // An empty line parts one demo from the next.
         if (!std::exchange(first, false)) console.print_text("", PrintEnding::end_line);
         return hand_on_output(output, console, diagnostics, status);
-      });
+      },
+      demos_in_hand(request.jobs.value_or(1), request.open_files));
   (void)add_opened_demos(request.names, files,
                          [&](OpenedDemo&& demo) { return work.add(std::move(demo)); });
   work.finish();

@@ -59,6 +59,7 @@ DemoOutput demo_output(OpenedDemo& item, const std::optional<PlayRun>& play) {
   // released as the failure unwinds, and its object says so.
   const DemoLine object = [&]() -> DemoLine {
     try {
+      (void)named_demo(item);
       return demo_object_line(demo, *item.file, play, output.errors);
     } catch (const std::bad_alloc&) {
       const platform::FileName& name = demo.name;
@@ -85,7 +86,8 @@ int run_json_form(const InputRequest& request, console::ConsoleWriter& console,
   const std::optional<PlayRun> play = start_play(request, diagnostics);
   OrderedWork<OpenedDemo, DemoOutput> work(
       request.jobs.value_or(1), [&](OpenedDemo& item) { return demo_output(item, play); },
-      [&](DemoOutput& output) { return hand_on_output(output, console, diagnostics, status); });
+      [&](DemoOutput& output) { return hand_on_output(output, console, diagnostics, status); },
+      demos_in_hand(request.jobs.value_or(1), request.open_files));
   (void)add_opened_demos(request.names, files,
                          [&](OpenedDemo&& demo) { return work.add(std::move(demo)); });
   work.finish();

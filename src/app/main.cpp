@@ -5,6 +5,7 @@
 #include "console/console_writer.hpp"
 #include "platform/command_arguments.hpp"
 #include "platform/console_device.hpp"
+#include "platform/open_files_limit.hpp"
 #include "platform/system_files.hpp"
 #include "platform/usable_cores.hpp"
 
@@ -39,8 +40,9 @@ int main(int argc, char** argv) {
   console::ConsoleWriter console(
       setup.is_terminal ? console::Destination::screen : console::Destination::stream, setup.width,
       output);
-  const int status = app::run_arguments(platform::command_arguments(argc, argv), console,
-                                        platform::system_files(), errors, &platform::usable_cores);
+  const int status =
+      app::run_arguments(platform::command_arguments(argc, argv), console, platform::system_files(),
+                         errors, &platform::usable_cores, &platform::open_files_allowed);
   if (status == app::exit_reader_gone) return platform::end_for_reader_gone();
   return status;
 }

@@ -15,9 +15,11 @@
 // sleep, and the other side wakes a sleeper only when there is one.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -34,12 +36,14 @@ template <class Item, class Result>
 class OrderedWork {
  public:
   // The most items out at once, for each job.
-  static constexpr std::size_t out_per_job = 16;
+  static constexpr std::size_t out_per_job = 64;
 
+  // At most most_out items are out at once, however many the jobs.
   OrderedWork(std::size_t jobs, std::function<Result(Item&)> make,
-              std::function<bool(Result&)> hand_on)
+              std::function<bool(Result&)> hand_on,
+              std::size_t most_out = std::numeric_limits<std::size_t>::max())
       : jobs_(jobs),
-        slots_(jobs * out_per_job),
+        slots_(std::max<std::size_t>(1, std::min(jobs * out_per_job, most_out))),
         make_(std::move(make)),
         hand_on_(std::move(hand_on)) {}
   OrderedWork(const OrderedWork&) = delete;
@@ -134,12 +138,10 @@ class OrderedWork {
   void publish(Item item) {
     items_[taken_ % slots_].emplace(std::move(item));
     published_.store(++taken_, std::memory_order_seq_cst);
-    // A worker looking for an item finds it; one asleep is woken only when none looks and the
-    // item before is still unclaimed too: the workers awake do not keep up. (No item is left
-    // behind: this thread makes what is unclaimed while it waits for a result.)
-    if (sleeping_.load(std::memory_order_seq_cst) > 0 &&
-        looking_.load(std::memory_order_seq_cst) == 0 &&
-        taken_ - claimed_.load(std::memory_order_seq_cst) >= 2) {
+    // This thread wakes a worker only when every one sleeps: a worker woken, or one that claims
+    // an item and finds more waiting, wakes the next (claim), and none is ever left behind, since
+    // this thread makes what is unclaimed while it waits for a result.
+    if (sleeping_.load(std::memory_order_seq_cst) == workers_.size()) {
       lock_.take();
       work_ready_.tell_one();
       lock_.release();
@@ -155,7 +157,8 @@ class OrderedWork {
     return std::nullopt;
   }
 
-  // The next item's index, claimed, waiting for one; none when the run ends first.
+  // The next item's index, claimed, waiting for one; none when the run ends first. A worker that
+  // claims one and finds more waiting, with none looking, wakes one that sleeps.
   std::optional<std::size_t> claim() {
     while (true) {
       looking_.fetch_add(1, std::memory_order_seq_cst);
@@ -164,7 +167,13 @@ class OrderedWork {
         if (ending_.load(std::memory_order_acquire) || (index = claim_published())) break;
         look_away(look);
       }
-      looking_.fetch_sub(1, std::memory_order_seq_cst);
+      const std::size_t others_looking = looking_.fetch_sub(1, std::memory_order_seq_cst) - 1;
+      if (index && others_looking == 0 && sleeping_.load(std::memory_order_seq_cst) > 0 &&
+          claimed_.load(std::memory_order_seq_cst) < published_.load(std::memory_order_seq_cst)) {
+        lock_.take();
+        work_ready_.tell_one();
+        lock_.release();
+      }
       if (index || ending_.load(std::memory_order_acquire)) return index;
       lock_.take();
       sleeping_.fetch_add(1, std::memory_order_seq_cst);
@@ -182,10 +191,10 @@ class OrderedWork {
 
   // Makes the item claimed into its result, in its slot.
   void make_claimed(std::size_t index) {
+    // The item stays in its slot: the adding thread, which made it, lets it go, so that its
+    // memory goes back where it came from.
     const std::size_t slot = index % slots_;
-    Item item = std::move(*items_[slot]);
-    items_[slot].reset();
-    results_[slot].emplace(make_(item));
+    results_[slot].emplace(make_(*items_[slot]));
     made_[slot].store(true, std::memory_order_seq_cst);
     if (awaited_.load(std::memory_order_seq_cst) == index) {
       lock_.take();
@@ -214,6 +223,7 @@ class OrderedWork {
       lock_.release();
     }
     const std::size_t slot = handed_ % slots_;
+    items_[slot].reset();
     Result result = std::move(*results_[slot]);
     results_[slot].reset();
     made_[slot].store(false, std::memory_order_relaxed);

@@ -44,6 +44,8 @@ class FileToOpen {
   virtual ~FileToOpen() = default;
   // Opens the file for reading, as FileAccess::open_file does; once.
   virtual Outcome<std::unique_ptr<OpenFile>> open() = 0;
+  // The path the walk found it at (FoundEntry::path()), or the folder's that could not be listed.
+  virtual const std::string& path() const = 0;
 };
 
 // One thing a folder's walk found: a file, or a folder below that could not be listed.

@@ -354,6 +354,7 @@ class PosixFileToOpen final : public FileToOpen {
     if (!opened.file) return RunFailure{FailureKind::open_failed, opened.reason(), path_};
     return std::make_unique<PosixOpenFile>(*opened.file);
   }
+  const std::string& path() const override { return path_; }
 
  private:
   std::shared_ptr<const HeldFolder> folder_;
@@ -365,11 +366,14 @@ class PosixFileToOpen final : public FileToOpen {
 // What stands where a folder that could not be listed would be opened: its failure.
 class FailedToOpen final : public FileToOpen {
  public:
-  explicit FailedToOpen(RunFailure failure) : failure_(std::move(failure)) {}
+  FailedToOpen(RunFailure failure, std::string path)
+      : failure_(std::move(failure)), path_(std::move(path)) {}
   Outcome<std::unique_ptr<OpenFile>> open() override { return failure_; }
+  const std::string& path() const override { return path_; }
 
  private:
   RunFailure failure_;
+  std::string path_;
 };
 
 // The entry handed to the walk's caller: a file in the folder held open, or a folder that could
@@ -381,7 +385,7 @@ class PosixFoundEntry final : public FoundEntry {
       : FoundEntry(std::move(path), std::move(listing_failure)), folder_(folder), entry_(entry) {}
 
   std::unique_ptr<FileToOpen> file_to_open() override {
-    if (entry_ == nullptr) return std::make_unique<FailedToOpen>(*listing_failure());
+    if (entry_ == nullptr) return std::make_unique<FailedToOpen>(*listing_failure(), path());
     return std::make_unique<PosixFileToOpen>(*folder_, *entry_, path());
   }
 

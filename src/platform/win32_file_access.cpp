@@ -261,6 +261,7 @@ class Win32FileToOpen final : public FileToOpen {
         listing_failure_(std::move(listing_failure)) {}
 
   Outcome<std::unique_ptr<OpenFile>> open() override;
+  const std::string& path() const override { return path_; }
 
  private:
   std::wstring long_path_;

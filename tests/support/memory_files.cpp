@@ -99,6 +99,7 @@ class MemoryFileToOpen final : public platform::FileToOpen {
   Outcome<std::unique_ptr<platform::OpenFile>> open() override {
     return files_.open_file(platform::FileName(path_), platform::OpenMode::read_only);
   }
+  const std::string& path() const override { return path_; }
 
  private:
   std::string path_;
