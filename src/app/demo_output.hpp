@@ -24,6 +24,16 @@ struct DemoOutput {
   bool failed = false;
 };
 
+// The most of a demo's output kept in memory for the next, once it is written.
+inline constexpr std::size_t output_kept = std::size_t{64} << 10;
+
+// An output made again in the memory an earlier one left: empty, not failed.
+inline void start_output(DemoOutput& output) {
+  output.text.clear();
+  output.errors.clear();
+  output.failed = false;
+}
+
 // A sink that keeps what it is given.
 class KeptBytes final : public console::ByteSink {
  public:
@@ -100,6 +110,8 @@ inline bool hand_on_output(DemoOutput& output, console::ConsoleWriter& console,
   if (!output.errors.empty()) diagnostics.write(output.errors);
   console.print_bytes(output.text);
   if (output.failed) status = 1;
+  // A large output's memory is given back rather than kept for the next.
+  if (output.text.capacity() > output_kept) std::string().swap(output.text);
   return !console.write_error();
 }
 

@@ -92,9 +92,10 @@ bool several_demos(const std::vector<std::string>& names, platform::FileAccess& 
 // One demo's output, made where a worker reads it: its text as the run's console would print it,
 // a file that fails noted in its place. Memory that runs out while the demo is read is its
 // failure: what it held is released as the failure unwinds.
-DemoOutput demo_output(const InputRequest& request, bool name_tic_lines, OpenedDemo& item,
-                       const console::ConsoleWriter& like, const std::optional<PlayRun>& play) {
-  DemoOutput output;
+void demo_output(const InputRequest& request, bool name_tic_lines, OpenedDemo& item,
+                 const console::ConsoleWriter& like, const std::optional<PlayRun>& play,
+                 DemoOutput& output) {
+  start_output(output);
   DemoConsole demo_console(like, output);
   console::ConsoleWriter& console = demo_console.writer;
   const NamedDemo& demo = item.demo;
@@ -113,7 +114,6 @@ DemoOutput demo_output(const InputRequest& request, bool name_tic_lines, OpenedD
     output.failed = true;
   }
   console.flush();
-  return output;
 }
 
 }  // namespace
@@ -129,7 +129,9 @@ int run_input_form(const InputRequest& request, console::ConsoleWriter& console,
   bool first = true;
   OrderedWork<OpenedDemo, DemoOutput> work(
       request.jobs.value_or(1),
-      [&](OpenedDemo& item) { return demo_output(request, name_tic_lines, item, console, play); },
+      [&](OpenedDemo& item, DemoOutput& output) {
+        demo_output(request, name_tic_lines, item, console, play, output);
+      },
       [&](DemoOutput& output) {
         // An empty line parts one demo from the next.
         if (!std::exchange(first, false)) console.print_text("", PrintEnding::end_line);

@@ -52,9 +52,9 @@ DemoLine demo_object_line(const NamedDemo& demo, platform::FileToOpen& to_open,
 }
 
 // One demo's object line, or its failure's, made where a worker reads it.
-DemoOutput demo_output(OpenedDemo& item, const std::optional<PlayRun>& play) {
+void demo_output(OpenedDemo& item, const std::optional<PlayRun>& play, DemoOutput& output) {
   const NamedDemo& demo = item.demo;
-  DemoOutput output;
+  start_output(output);
   // Memory that runs out while one demo is read is that demo's failure: what it held is
   // released as the failure unwinds, and its object says so.
   const DemoLine object = [&]() -> DemoLine {
@@ -75,7 +75,6 @@ DemoOutput demo_output(OpenedDemo& item, const std::optional<PlayRun>& play) {
     output.text = json::failure_line(object.file, member_path(demo), reason);
     output.failed = true;
   }
-  return output;
 }
 
 }  // namespace
@@ -85,7 +84,8 @@ int run_json_form(const InputRequest& request, console::ConsoleWriter& console,
   int status = exit_success;
   const std::optional<PlayRun> play = start_play(request, diagnostics);
   OrderedWork<OpenedDemo, DemoOutput> work(
-      request.jobs.value_or(1), [&](OpenedDemo& item) { return demo_output(item, play); },
+      request.jobs.value_or(1),
+      [&](OpenedDemo& item, DemoOutput& output) { demo_output(item, play, output); },
       [&](DemoOutput& output) { return hand_on_output(output, console, diagnostics, status); },
       demos_in_hand(request.jobs.value_or(1), request.open_files));
   (void)add_opened_demos(request.names, files,

@@ -29,17 +29,18 @@
 
 namespace veldrix::app {
 
-// make(item) makes its result on whichever thread and must not throw (what can go wrong with an
-// item is part of its result); hand_on(result) takes the results in order, and stops the run by
-// giving false: what is out is then finished and dropped, and add gives false.
+// make(item, result) makes the item's result on whichever thread and must not throw (what can go
+// wrong with an item is part of its result): result holds what an earlier one left, its memory
+// to be used again, and make sets all of it. hand_on(result) takes the results in order, and stops
+// the run by giving false: what is out is then finished and dropped, and add gives false.
 template <class Item, class Result>
 class OrderedWork {
  public:
   // The most items out at once, for each job.
-  static constexpr std::size_t out_per_job = 64;
+  static constexpr std::size_t out_per_job = 16;
 
   // At most most_out items are out at once, however many the jobs.
-  OrderedWork(std::size_t jobs, std::function<Result(Item&)> make,
+  OrderedWork(std::size_t jobs, std::function<void(Item&, Result&)> make,
               std::function<bool(Result&)> hand_on,
               std::size_t most_out = std::numeric_limits<std::size_t>::max())
       : jobs_(jobs),
@@ -98,8 +99,8 @@ class OrderedWork {
   static constexpr std::size_t no_one = static_cast<std::size_t>(-1);
 
   bool make_and_hand_on(Item& item) {
-    Result result = make_(item);
-    stopped_ = stopped_ || !hand_on_(result);
+    make_(item, serial_result_);
+    stopped_ = stopped_ || !hand_on_(serial_result_);
     return !stopped_;
   }
 
@@ -194,7 +195,7 @@ class OrderedWork {
     // The item stays in its slot: the adding thread, which made it, lets it go, so that its
     // memory goes back where it came from.
     const std::size_t slot = index % slots_;
-    results_[slot].emplace(make_(*items_[slot]));
+    make_(*items_[slot], results_[slot]);
     made_[slot].store(true, std::memory_order_seq_cst);
     if (awaited_.load(std::memory_order_seq_cst) == index) {
       lock_.take();
@@ -224,20 +225,20 @@ class OrderedWork {
     }
     const std::size_t slot = handed_ % slots_;
     items_[slot].reset();
-    Result result = std::move(*results_[slot]);
-    results_[slot].reset();
     made_[slot].store(false, std::memory_order_relaxed);
     ++handed_;
-    stopped_ = stopped_ || !hand_on_(result);
+    stopped_ = stopped_ || !hand_on_(results_[slot]);
   }
 
   std::size_t jobs_;
   std::size_t slots_;  // item n and then its result stand in slot n % slots_ until handed on
-  std::function<Result(Item&)> make_;
+  std::function<void(Item&, Result&)> make_;
   std::function<bool(Result&)> hand_on_;
   std::optional<Item> held_;  // the first item, before a second starts the workers
   std::vector<std::optional<Item>> items_;
-  std::vector<std::optional<Result>> results_;
+  // Each slot's result is made again in place, in the memory the last one left.
+  std::vector<Result> results_;
+  Result serial_result_;                       // the one result of a run without workers
   std::unique_ptr<std::atomic<bool>[]> made_;  // whether slot n's result stands there
   std::vector<std::unique_ptr<platform::Thread>> workers_;
   platform::Lock lock_;                       // held only to sleep and to wake

@@ -29,11 +29,11 @@ Outcomes run(std::size_t jobs, std::size_t count, std::size_t stop_after = SIZE_
   std::mutex made_lock;
   Work work(
       jobs,
-      [&](std::size_t& item) {
+      [&](std::size_t& item, std::string& text) {
         std::this_thread::sleep_for(std::chrono::microseconds((item * 7919) % 300));
         const std::lock_guard<std::mutex> held(made_lock);
         result.made_on.push_back(std::this_thread::get_id());
-        return std::to_string(item);
+        text = std::to_string(item);
       },
       [&](std::string& text) {
         --out;
