@@ -114,6 +114,7 @@ void demo_output(const InputRequest& request, bool name_tic_lines, OpenedDemo& i
     output.failed = true;
   }
   console.flush();
+  forget_names(item);
 }
 
 }  // namespace

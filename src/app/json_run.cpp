@@ -75,6 +75,7 @@ void demo_output(OpenedDemo& item, const std::optional<PlayRun>& play, DemoOutpu
     output.text = json::failure_line(object.file, member_path(demo), reason);
     output.failed = true;
   }
+  forget_names(item);
 }
 
 }  // namespace
