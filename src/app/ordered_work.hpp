@@ -37,7 +37,7 @@ template <class Item, class Result>
 class OrderedWork {
  public:
   // The most items out at once, for each job.
-  static constexpr std::size_t out_per_job = 16;
+  static constexpr std::size_t out_per_job = 32;
 
   // At most most_out items are out at once, however many the jobs.
   OrderedWork(std::size_t jobs, std::function<void(Item&, Result&)> make,
