@@ -15,6 +15,7 @@ namespace {
 constexpr std::string_view archive_extension = ".ZIP";
 
 NamedDemo failing_archive(NamedDemo archive, RunFailure failure) {
+  archive.found = nullptr;  // the entry stands for its failure, not for a file to open
   archive.member.reset();
   archive.archive_failure = std::move(failure);
   return archive;

@@ -39,8 +39,9 @@ bool visit_demos_named(const std::vector<std::string>& names, platform::FileAcce
         demo.found = &entry;
         return visit(demo);
       }
-      // The archive's members are opened by its path.
+      // The archive is opened as the walk found it, once, and held for its members.
       NamedDemo demo{platform::FileName(entry.path()), upper_cased(entry.path())};
+      demo.found = &entry;
       return visit_demo_or_archive(demo, true, files, visit);
     });
     if (end == platform::WalkEnd::stopped) return false;

@@ -61,27 +61,21 @@ struct DemoConsole {
 struct OpenedDemo {
   NamedDemo demo;
   std::unique_ptr<platform::FileToOpen> file;
-  bool named_by_file = false;
-  bool named_here = false;  // named where it is read (named_demo), until let go of (forget_names)
+  bool named_by_file = false;  // its names are made from its file's path where it is read
 };
 
-// The demo, named when its names are still to be made from its file's path.
+// The demo, named from its file's path when that is where its names come from.
 inline const NamedDemo& named_demo(OpenedDemo& item) {
-  if (item.named_by_file) {
-    name_found_demo(item.demo, item.file->path());
-    item.named_by_file = false;
-    item.named_here = true;
-  }
+  if (item.named_by_file) name_found_demo(item.demo, item.file->path());
   return item.demo;
 }
 
 // Lets go of the names named_demo made, on the thread that made them, once the output is made:
 // memory freed by the thread that allocated it is memory it uses again at once.
 inline void forget_names(OpenedDemo& item) {
-  if (!item.named_here) return;
+  if (!item.named_by_file) return;
   item.demo.name = platform::FileName(std::string());
   item.demo.shown = std::string();
-  item.named_here = false;
 }
 
 // Each demo the names stand for, as the walk finds it, handed to add with what opens it (a file

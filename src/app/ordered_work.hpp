@@ -70,7 +70,7 @@ class OrderedWork {
       publish(std::move(first));
     }
     // Results made are handed on as they come; a full ring waits for the oldest.
-    while (!stopped_ && (taken_ - handed_ >= slots_ || made(handed_))) hand_on_next();
+    while (!stopped_ && (added() - handed_ >= slots_ || made(handed_))) hand_on_next();
     if (stopped_) return false;
     publish(std::move(item));
     return true;
@@ -84,7 +84,7 @@ class OrderedWork {
       make_and_hand_on(item);
     }
     if (workers_.empty()) return;
-    while (!stopped_ && handed_ < taken_) hand_on_next();
+    while (!stopped_ && handed_ < added()) hand_on_next();
     ending_.store(true, std::memory_order_seq_cst);
     lock_.take();
     work_ready_.tell_all();
@@ -131,22 +131,29 @@ class OrderedWork {
     }
   }
 
+  // Items added, all published: only the adding thread adds, so it reads them as it left them.
+  std::size_t added() const { return published_.load(std::memory_order_relaxed); }
+
+  // Wakes one thread waiting on signal.
+  void wake_one(platform::Signal& signal) {
+    lock_.take();
+    signal.tell_one();
+    lock_.release();
+  }
+
   bool made(std::size_t index) const {
     return made_[index % slots_].load(std::memory_order_acquire);
   }
 
-  // Item taken_ into its slot, for the next worker to claim.
+  // The next item into its slot, for the next worker to claim.
   void publish(Item item) {
-    items_[taken_ % slots_].emplace(std::move(item));
-    published_.store(++taken_, std::memory_order_seq_cst);
+    const std::size_t index = added();
+    items_[index % slots_].emplace(std::move(item));
+    published_.store(index + 1, std::memory_order_seq_cst);
     // This thread wakes a worker only when every one sleeps: a worker woken, or one that claims
     // an item and finds more waiting, wakes the next (claim), and none is ever left behind, since
     // this thread makes what is unclaimed while it waits for a result.
-    if (sleeping_.load(std::memory_order_seq_cst) == workers_.size()) {
-      lock_.take();
-      work_ready_.tell_one();
-      lock_.release();
-    }
+    if (sleeping_.load(std::memory_order_seq_cst) == workers_.size()) wake_one(work_ready_);
   }
 
   // The next item published and not yet claimed, claimed; none when there is none.
@@ -171,9 +178,7 @@ class OrderedWork {
       const std::size_t others_looking = looking_.fetch_sub(1, std::memory_order_seq_cst) - 1;
       if (index && others_looking == 0 && sleeping_.load(std::memory_order_seq_cst) > 0 &&
           claimed_.load(std::memory_order_seq_cst) < published_.load(std::memory_order_seq_cst)) {
-        lock_.take();
-        work_ready_.tell_one();
-        lock_.release();
+        wake_one(work_ready_);
       }
       if (index || ending_.load(std::memory_order_acquire)) return index;
       lock_.take();
@@ -184,8 +189,6 @@ class OrderedWork {
         work_ready_.wait(lock_);
       }
       sleeping_.fetch_sub(1, std::memory_order_seq_cst);
-      const bool more = claimed_.load() + 1 < published_.load() && sleeping_.load() > 0;
-      if (more) work_ready_.tell_one();  // the one woken wakes the next
       lock_.release();
     }
   }
@@ -197,11 +200,7 @@ class OrderedWork {
     const std::size_t slot = index % slots_;
     make_(*items_[slot], results_[slot]);
     made_[slot].store(true, std::memory_order_seq_cst);
-    if (awaited_.load(std::memory_order_seq_cst) == index) {
-      lock_.take();
-      result_made_.tell_one();
-      lock_.release();
-    }
+    if (awaited_.load(std::memory_order_seq_cst) == index) wake_one(result_made_);
   }
 
   void work() {
@@ -244,13 +243,12 @@ class OrderedWork {
   platform::Lock lock_;                       // held only to sleep and to wake
   platform::Signal work_ready_;               // an item is published, or the run ends
   platform::Signal result_made_;              // the result awaited is made
-  std::atomic<std::size_t> published_{0};     // items a worker may claim
+  std::atomic<std::size_t> published_{0};     // items added, which a worker may claim
   std::atomic<std::size_t> claimed_{0};       // items claimed by workers
   std::atomic<std::size_t> sleeping_{0};      // workers asleep on work_ready_
   std::atomic<std::size_t> looking_{0};       // workers looking for an item before they sleep
   std::atomic<std::size_t> awaited_{no_one};  // the result the adder sleeps on
   std::atomic<bool> ending_{false};
-  std::size_t taken_ = 0;   // items added
   std::size_t handed_ = 0;  // results handed on
   bool stopped_ = false;
 };

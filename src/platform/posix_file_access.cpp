@@ -267,6 +267,28 @@ class DescriptorGuard {
   int fd_;
 };
 
+// What the walk takes a listed entry of the open folder for: a folder (true), a regular file or a
+// link to one (false), or nothing to walk (none). The listing tells most entries' kind; a link, or
+// a file system that does not tell, is looked at, and one that cannot be is a file whose error
+// is kept; one that went between the listing and the look is nothing.
+std::optional<bool> entry_is_folder(int folder, const dirent& entry, int& error) {
+  if (entry.d_type == DT_REG || entry.d_type == DT_DIR) return entry.d_type == DT_DIR;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return std::nullopt;
+  struct stat status {};
+  if (fstatat(folder, entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    error = errno;
+    return false;
+  }
+  if (S_ISDIR(status.st_mode)) return true;
+  if (S_ISREG(status.st_mode)) return false;
+  if (S_ISLNK(status.st_mode) && fstatat(folder, entry.d_name, &status, 0) == 0 &&
+      S_ISREG(status.st_mode)) {
+    return false;
+  }
+  return std::nullopt;
+}
+
 // The entries of the open folder, sorted, into frame; gives the error number of a listing that
 // failed, else 0. An entry that went between the listing and its look is passed over; a link is
 // followed to a regular file, never to a folder; anything but regular files and folders is left
@@ -291,27 +313,9 @@ int read_folder(int folder, WalkFrame& frame) {
     const std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
     FolderEntry found{std::string(name)};
-    // The listing tells most entries' kind; a link, or a file system that does not tell, is
-    // looked at.
-    if (entry->d_type == DT_REG || entry->d_type == DT_DIR) {
-      found.folder = entry->d_type == DT_DIR;
-      if (found.folder) found.key += '/';
-      frame.entries.push_back(std::move(found));
-      continue;
-    }
-    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
-    struct stat status {};
-    if (fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT) continue;
-      found.error = errno;
-      found.folder = entry->d_type == DT_DIR;
-    } else if (S_ISDIR(status.st_mode)) {
-      found.folder = true;
-    } else if (!S_ISREG(status.st_mode) &&
-               !(S_ISLNK(status.st_mode) && fstatat(folder, entry->d_name, &status, 0) == 0 &&
-                 S_ISREG(status.st_mode))) {
-      continue;
-    }
+    const std::optional<bool> is_folder = entry_is_folder(folder, *entry, found.error);
+    if (!is_folder) continue;
+    found.folder = *is_folder;
     if (found.folder) found.key += '/';
     frame.entries.push_back(std::move(found));
   }

@@ -13,18 +13,10 @@ namespace {
 
 using namespace testing;  // the builders
 
+// A record of tic 41 (line 42), player 2 (slot 3).
 demo::TicRecord record(int forward, int side, int turn, int full_turn, int buttons,
                        demo::TicActions actions = {}) {
-  demo::TicRecord r;
-  r.tic = 41;
-  r.player = 2;
-  r.forward = static_cast<std::int8_t>(forward);
-  r.side = static_cast<std::int8_t>(side);
-  r.turn = static_cast<std::int8_t>(turn);
-  r.full_turn = static_cast<std::int16_t>(full_turn);
-  r.buttons = static_cast<std::uint8_t>(buttons);
-  r.actions = actions;
-  return r;
+  return tic_record(41, 2, forward, side, turn, full_turn, buttons, actions);
 }
 
 TEST(TicLines, EachFieldAndWordInItsPlace) {

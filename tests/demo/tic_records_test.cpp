@@ -50,16 +50,7 @@ Read read_all(const Bytes& demo, std::optional<std::uint64_t> unreadable = std::
 
 TicRecord record(std::uint64_t tic, std::uint8_t player, int forward, int side, int turn,
                  int full_turn, int buttons, TicActions actions = {}) {
-  TicRecord r;
-  r.tic = tic;
-  r.player = player;
-  r.forward = static_cast<std::int8_t>(forward);
-  r.side = static_cast<std::int8_t>(side);
-  r.turn = static_cast<std::int8_t>(turn);
-  r.full_turn = static_cast<std::int16_t>(full_turn);
-  r.buttons = static_cast<std::uint8_t>(buttons);
-  r.actions = actions;
-  return r;
+  return tic_record(tic, player, forward, side, turn, full_turn, buttons, actions);
 }
 
 TEST(TicRecords, EachFormatsRecordIsReadInItsOwnLayout) {

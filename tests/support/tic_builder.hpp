@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "demo/tic_records.hpp"
 #include "support/demo_builder.hpp"
 
 namespace veldrix::testing {
@@ -94,5 +95,21 @@ inline Bytes joined(std::initializer_list<Bytes> parts) {
 }
 
 inline const Bytes end_marker_byte = {0x80};
+
+// A record as the tic reader decodes it.
+inline demo::TicRecord tic_record(std::uint64_t tic, std::uint8_t player, int forward, int side,
+                                  int turn, int full_turn, int buttons,
+                                  demo::TicActions actions = {}) {
+  demo::TicRecord r;
+  r.tic = tic;
+  r.player = player;
+  r.forward = static_cast<std::int8_t>(forward);
+  r.side = static_cast<std::int8_t>(side);
+  r.turn = static_cast<std::int8_t>(turn);
+  r.full_turn = static_cast<std::int16_t>(full_turn);
+  r.buttons = static_cast<std::uint8_t>(buttons);
+  r.actions = actions;
+  return r;
+}
 
 }  // namespace veldrix::testing
